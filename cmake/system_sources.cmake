@@ -1,0 +1,13 @@
+# Collects the system code per folder. TVN_SYSTEM_SOURCES is what the DOS build
+# compiles too; tvn_system is the host's static library of it.
+set(TVN_SYSTEM_SOURCES "")
+foreach(dir ${TVN_SYSTEM_DIRS})
+  file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  list(APPEND TVN_SYSTEM_SOURCES ${dir_sources})
+endforeach()
+
+add_library(tvn_system STATIC ${TVN_SYSTEM_SOURCES})
+target_include_directories(tvn_system PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(tvn_system PRIVATE ${TVN_SYSTEM_FLAGS})
+# The system code reaches the machine only through machine/machine.h; the host
+# implementation of it lives in machine/bench (tvn_machine_bench).

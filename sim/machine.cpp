@@ -1,0 +1,124 @@
+#include "sim/machine.h"
+
+#include <ctime>
+#include <sys/time.h>
+
+
+namespace sim {
+
+size_t AccessRecord::count(AccessKind kind) const {
+    size_t n = 0;
+    for (const Access& a : entries) n += a.kind == kind;
+    return n;
+}
+
+size_t AccessRecord::countPort(uint16_t port) const {
+    size_t n = 0;
+    for (const Access& a : entries)
+        n += (a.kind == AccessKind::PortRead || a.kind == AccessKind::PortWrite) && a.address == port;
+    return n;
+}
+
+Clock Clock::now() const {
+    if (fixed) return *this;
+    timeval tv{};
+    gettimeofday(&tv, nullptr);
+    tm local{};
+    localtime_r(&tv.tv_sec, &local);
+    Clock c;
+    c.year = uint16_t(local.tm_year + 1900);
+    c.month = uint8_t(local.tm_mon + 1);
+    c.day = uint8_t(local.tm_mday);
+    c.dayOfWeek = uint8_t(local.tm_wday);
+    c.hour = uint8_t(local.tm_hour);
+    c.minute = uint8_t(local.tm_min);
+    c.second = uint8_t(local.tm_sec);
+    c.hundredths = uint8_t(tv.tv_usec / 10000);
+    return c;
+}
+
+Machine::Machine() : ram(RAM_SIZE, 0) {}
+Machine::~Machine() = default;
+
+uint32_t Machine::applyA20(uint32_t address) const {
+    return a20.line() ? address : address & ~0x100000u;
+}
+
+uint32_t Machine::portRead(uint16_t port, unsigned width) {
+    uint32_t value = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
+    for (PortDevice* d : portDevices_) {
+        if (d->claimsPort(port)) {
+            value = d->readPort(port, width);
+            break;
+        }
+    }
+    record.add({AccessKind::PortRead, port, uint8_t(width), value});
+    return value;
+}
+
+void Machine::portWrite(uint16_t port, unsigned width, uint32_t value) {
+    record.add({AccessKind::PortWrite, port, uint8_t(width), value});
+    for (PortDevice* d : portDevices_) {
+        if (d->claimsPort(port)) {
+            d->writePort(port, width, value);
+            return;
+        }
+    }
+}
+
+uint32_t Machine::memoryRead(uint32_t address, unsigned width) {
+    address = applyA20(address);
+    uint32_t value = 0;
+    bool claimed = false;
+    for (MemoryDevice* d : memoryDevices_) {
+        if (d->claimsAddress(address)) {
+            value = d->readMemory(address, width);
+            claimed = true;
+            break;
+        }
+    }
+    if (!claimed) {
+        for (unsigned i = 0; i < width; ++i) {
+            uint32_t a = address + i;
+            uint8_t byte = a < RAM_SIZE ? ram[a] : 0xFF;  // open bus beyond RAM
+            value |= uint32_t(byte) << (8 * i);
+        }
+    }
+    record.add({AccessKind::MemoryRead, address, uint8_t(width), value});
+    return value;
+}
+
+void Machine::memoryWrite(uint32_t address, unsigned width, uint32_t value) {
+    address = applyA20(address);
+    record.add({AccessKind::MemoryWrite, address, uint8_t(width), value});
+    for (MemoryDevice* d : memoryDevices_) {
+        if (d->claimsAddress(address)) {
+            d->writeMemory(address, width, value);
+            return;
+        }
+    }
+    for (unsigned i = 0; i < width; ++i) {
+        uint32_t a = address + i;
+        if (a < RAM_SIZE) ram[a] = uint8_t(value >> (8 * i));
+    }
+}
+
+uint16_t Machine::readMsw() {
+    uint16_t msw = virtual8086 ? 0x0001 : 0x0000;
+    record.add({AccessKind::MswRead, 0, 0, msw});
+    return msw;
+}
+
+PciResult Machine::pciFindDevice(uint16_t vendorId, uint16_t deviceId, uint16_t index) {
+    PciResult r = pci.findDevice(vendorId, deviceId, index);
+    record.add({AccessKind::PciFind, uint32_t(vendorId) << 16 | deviceId, 0, index});
+    return r;
+}
+
+PciResult Machine::pciReadConfigWord(uint16_t busDevFunc, uint16_t offset) {
+    PciResult r = pci.readConfigWord(busDevFunc, offset);
+    record.add({AccessKind::PciConfigRead, uint32_t(busDevFunc) << 16 | offset, 0, r.cx});
+    return r;
+}
+
+}  // namespace sim

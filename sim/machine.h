@@ -1,0 +1,132 @@
+// The simulated PC: port and memory buses with the devices attached to them,
+// the PCI BIOS, the A20 gate line, processor mode, interrupt flag, clock, and a
+// record of every access the software made. Both the host machine layer
+// (machine/bench) and the instruction-level emulator (tools/tvnpc) drive it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/pci_bios.h"
+
+namespace sim {
+
+enum class AccessKind : uint8_t {
+    PortRead,
+    PortWrite,
+    MemoryRead,   // physical address, after the A20 mask
+    MemoryWrite,
+    PciFind,          // address = vendor << 16 | device, value = index
+    PciConfigRead,    // address = busDevFunc << 16 | offset, value = word
+    MswRead,
+};
+
+struct Access {
+    AccessKind kind;
+    uint32_t address;
+    uint8_t width;  // bytes; 0 for BIOS calls and MSW reads
+    uint32_t value;
+};
+
+// Every access in order. Tests read it to assert what was and was not touched.
+class AccessRecord {
+public:
+    void add(const Access& access) {
+        if (enabled) entries.push_back(access);
+    }
+    void clear() { entries.clear(); }
+    size_t count(AccessKind kind) const;
+    size_t countPort(uint16_t port) const;  // reads and writes of one port
+    bool enabled = true;  // benchmarks switch it off
+    std::vector<Access> entries;
+};
+
+// Anything owned by the machine; adapters, controllers, flash parts.
+class Device {
+public:
+    virtual ~Device() = default;
+};
+
+class PortDevice : public virtual Device {
+public:
+    virtual bool claimsPort(uint16_t port) const = 0;
+    virtual uint32_t readPort(uint16_t port, unsigned width) = 0;
+    virtual void writePort(uint16_t port, unsigned width, uint32_t value) = 0;
+};
+
+class MemoryDevice : public virtual Device {
+public:
+    virtual bool claimsAddress(uint32_t address) const = 0;
+    virtual uint32_t readMemory(uint32_t address, unsigned width) = 0;
+    virtual void writeMemory(uint32_t address, unsigned width, uint32_t value) = 0;
+};
+
+// The A20 gate line as the 8042 output port and system control port A drive it.
+struct A20Gate {
+    bool controllerEffective = true;  // whether 8042 output port bit 1 reaches the line
+    bool controllerOutput = false;    // 8042 output port bit 1
+    bool portA = false;               // port 0x92 bit 1
+    bool line() const { return (controllerEffective && controllerOutput) || portA; }
+};
+
+// A clock the bench can fix; otherwise the host's local time.
+struct Clock {
+    bool fixed = false;
+    uint16_t year = 2011;
+    uint8_t month = 5, day = 17, dayOfWeek = 2;
+    uint8_t hour = 14, minute = 30, second = 45, hundredths = 12;
+    Clock now() const;  // this clock if fixed, else the host's local time
+};
+
+class Adapter;  // sim/adapter.h
+
+class Machine {
+public:
+    static constexpr uint32_t RAM_SIZE = 0x110000;  // first MiB and the 64 KiB above it
+
+    Machine();
+    ~Machine();
+
+    // The processor's side of the buses.
+    uint32_t portRead(uint16_t port, unsigned width);
+    void portWrite(uint16_t port, unsigned width, uint32_t value);
+    uint32_t memoryRead(uint32_t address, unsigned width);
+    void memoryWrite(uint32_t address, unsigned width, uint32_t value);
+    uint16_t readMsw();
+    PciResult pciFindDevice(uint16_t vendorId, uint16_t deviceId, uint16_t index);
+    PciResult pciReadConfigWord(uint16_t busDevFunc, uint16_t offset);
+
+    // Takes ownership; a device that claims a port or an address is found by the bus.
+    template <class T>
+    T& add(std::unique_ptr<T> device) {
+        T& ref = *device;
+        if (auto* port = dynamic_cast<PortDevice*>(device.get())) portDevices_.push_back(port);
+        if (auto* memory = dynamic_cast<MemoryDevice*>(device.get())) memoryDevices_.push_back(memory);
+        devices_.push_back(std::move(device));
+        return ref;
+    }
+
+    // Reports a use of the hardware that breaks its rules (a controller
+    // protocol break, a reset through port 0x92, a bad window descriptor).
+    void protocolFault(std::string what) { protocolFaults.push_back(std::move(what)); }
+
+    std::vector<uint8_t> ram;  // RAM_SIZE bytes
+    A20Gate a20;
+    PciBios pci;
+    bool virtual8086 = false;  // the machine status word's PE bit reads 1
+    bool interruptsEnabled = true;
+    Clock clock;
+    AccessRecord record;
+    std::vector<std::string> protocolFaults;
+    std::vector<Adapter*> adapters;  // in the order they were added
+
+private:
+    uint32_t applyA20(uint32_t address) const;
+    std::vector<std::unique_ptr<Device>> devices_;
+    std::vector<PortDevice*> portDevices_;
+    std::vector<MemoryDevice*> memoryDevices_;
+};
+
+}  // namespace sim
