@@ -45,11 +45,26 @@ public:
     bool transfer(uint8_t opcode, std::optional<uint32_t> address, const uint8_t* out, unsigned outLength,
                   uint8_t* in, unsigned inLength);
 
+    // The status register as a status read returns it: busy while a program,
+    // erase or status write still runs, stuck protection bits always set.
+    uint8_t statusRegister() const;
+    bool busy() const { return faults.alwaysBusy || busyReadsLeft > 0; }
+
     ChipType type;
     std::vector<uint8_t> contents;   // FLASH_BYTES, erased (0xFF) at start
-    uint8_t status = 0;              // bits 2, 3, 4 and 7 survive a power cycle; 0 busy and 1 latch do not
+    uint8_t status = 0;              // bits 1 (latch), 2, 3, 4, 7; bit 0 comes from busyReadsLeft
     unsigned busyStatusReads = 0;    // status reads a program, erase or status write stays busy
+    unsigned busyReadsLeft = 0;      // status reads the part still shows busy
     FlashFaults faults;
+
+private:
+    void readStatus(uint8_t* in, unsigned inLength);
+    void writeStatus(const uint8_t* out, unsigned outLength);
+    void program(uint32_t address, const uint8_t* out, unsigned outLength);
+    void eraseSector(uint32_t address);
+    void eraseChip();
+    bool protectedNow() const;
+    void endWriteCycle();  // a program, erase or status write: latch cleared, busy begins
 };
 
 // Where and what an adapter is.
@@ -63,11 +78,14 @@ struct AdapterSpec {
     uint32_t bar = 0;  // base address register at configuration offset 0x18
 };
 
+// The SPI controller of one adapter and the flash part behind it. The I/O and
+// memory kinds (sim/io_controller.h, sim/mmio_controller.h) differ in their
+// registers; both run one SPI transaction per command on `flash`.
 class Adapter : public virtual Device {
 public:
     AdapterSpec spec;
     FlashPart flash{ChipType::AT25F2048};
-    unsigned completionReads = 0;  // control reads before a command reports completion
+    unsigned completionReads = 0;  // control reads after a start that still show the command running
 
     // Counters of the controller since the last reset of them.
     uint64_t commands = 0;          // commands started
@@ -75,7 +93,26 @@ public:
     void resetCounters() { commands = registerAccesses = 0; }
 
 protected:
-    Adapter() = default;
+    Adapter(Machine& machine, const AdapterSpec& spec);
+
+    // Records a break of the register protocol, naming the controller.
+    void fault(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Starts a decoded command: one transaction on the flash part, unless the
+    // go bit is stuck or nothing answers, in which case the command hangs.
+    void start(uint8_t opcode, bool read, unsigned length, std::optional<uint32_t> address);
+    // One control-register read: whether the go bit still reads 1.
+    bool goBitOnRead();
+    // Whether the command started last is still inside its completion reads.
+    bool running() const { return running_; }
+
+    uint32_t txData = 0;  // bytes to send, first in bits 7:0
+    uint32_t rxData = 0;  // bytes received by the last receiving command
+
+private:
+    Machine& machine_;
+    bool running_ = false;
+    bool hung_ = false;
+    unsigned readsLeft_ = 0;
 };
 
 // Creates the adapter, adds its PCI function to the machine's PCI BIOS and

@@ -1,0 +1,70 @@
+// What both controller kinds share: command start and completion, the
+// transaction on the flash part, protocol-fault reports, and adding an
+// adapter to the machine.
+#include "sim/adapter.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+
+#include "sim/io_controller.h"
+#include "sim/mmio_controller.h"
+
+namespace sim {
+
+Adapter::Adapter(Machine& machine, const AdapterSpec& spec) : spec(spec), flash(spec.chip), machine_(machine) {}
+
+void Adapter::fault(const char* format, ...) {
+    char what[160];
+    const int n = std::snprintf(what, sizeof what, "%s controller at 0x%X: ",
+                                spec.kind == ControllerKind::Io ? "I/O" : "memory", unsigned(spec.bar));
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(what + n, sizeof what - n, format, args);
+    va_end(args);
+    machine_.protocolFault(what);
+}
+
+void Adapter::start(uint8_t opcode, bool read, unsigned length, std::optional<uint32_t> address) {
+    ++commands;
+    running_ = true;
+    readsLeft_ = completionReads;
+    hung_ = flash.faults.goStuck || flash.faults.goStuckOpcode == opcode;
+    if (hung_) return;
+    uint8_t out[4] = {}, in[4] = {};
+    for (unsigned i = 0; i < 4; ++i) out[i] = uint8_t(txData >> (8 * i));
+    if (!flash.transfer(opcode, address, out, read ? 0 : length, in, read ? length : 0)) {
+        hung_ = true;  // nothing on the bus acknowledges the transaction
+        return;
+    }
+    if (read) rxData = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+}
+
+bool Adapter::goBitOnRead() {
+    if (running_) {
+        if (readsLeft_ == 0)
+            running_ = false;
+        else
+            --readsLeft_;
+    }
+    return running_ || hung_;
+}
+
+Adapter& AddAdapter(Machine& machine, const AdapterSpec& spec) {
+    PciFunction function;
+    function.bus = spec.bus;
+    function.devFunc = spec.devFunc;
+    function.setIds(spec.vendorId, spec.deviceId);
+    function.setBar2(spec.bar);
+    machine.pci.functions.push_back(function);
+
+    Adapter* adapter;
+    if (spec.kind == ControllerKind::Io)
+        adapter = &machine.add(std::make_unique<IoController>(machine, spec));
+    else
+        adapter = &machine.add(std::make_unique<MmioController>(machine, spec));
+    machine.adapters.push_back(adapter);
+    return *adapter;
+}
+
+}  // namespace sim

@@ -1,0 +1,125 @@
+// The four SPI flash parts: common status, read, program and erase commands,
+// each part with its own sector-erase, chip-erase and identification opcodes.
+#include <algorithm>
+
+#include "sim/adapter.h"
+
+namespace sim {
+
+namespace {
+
+constexpr uint8_t OP_WRSR = 0x01, OP_PP = 0x02, OP_READ = 0x03, OP_WRDI = 0x04, OP_RDSR = 0x05, OP_WREN = 0x06;
+constexpr uint8_t SR_BUSY = 0x01, SR_LATCH = 0x02, SR_PROTECT = 0x8C, SR_WRITABLE = 0x9C;
+constexpr uint32_t SECTOR_BYTES = 0x10000;
+
+struct PartOpcodes {
+    uint8_t sectorErase;
+    uint8_t chipErase;
+    uint8_t identify;
+    uint16_t identifier;  // first byte sent in bits 7:0
+};
+
+PartOpcodes OpcodesOf(ChipType type) {
+    switch (type) {
+        case ChipType::AT25F2048: return {0x52, 0x62, 0x15, 0x631F};
+        case ChipType::Winbond: return {0x20, 0xC7, 0xAB, 0x1212};
+        case ChipType::PM25LV020: return {0xD8, 0xC7, 0xAB, 0x7D9D};
+        case ChipType::PM25LD020C: return {0xD8, 0xC7, 0x90, 0x119D};
+    }
+    return {};
+}
+
+}  // namespace
+
+bool FlashFaults::any() const {
+    return noPart || identifier || goStuck || goStuckOpcode || alwaysBusy || latchNeverSets || stuckProtection ||
+           readFlipAt || eraseDeadSector || programDeadAt;
+}
+
+FlashPart::FlashPart(ChipType type) : type(type), contents(FLASH_BYTES, 0xFF) {}
+
+uint8_t FlashPart::statusRegister() const {
+    return uint8_t((status & ~SR_BUSY) | (busy() ? SR_BUSY : 0) | (faults.stuckProtection & SR_PROTECT));
+}
+
+bool FlashPart::protectedNow() const { return (statusRegister() & SR_PROTECT) != 0; }
+
+void FlashPart::endWriteCycle() {
+    status &= ~SR_LATCH;
+    busyReadsLeft = busyStatusReads;
+}
+
+bool FlashPart::transfer(uint8_t opcode, std::optional<uint32_t> address, const uint8_t* out, unsigned outLength,
+                         uint8_t* in, unsigned inLength) {
+    if (faults.noPart) return false;
+    std::fill(in, in + inLength, 0xFF);
+    const PartOpcodes own = OpcodesOf(type);
+    if (opcode == OP_RDSR) {
+        readStatus(in, inLength);
+        return true;
+    }
+    if (busy()) return true;  // a part in a write cycle answers status reads only
+    const bool latch = status & SR_LATCH;
+    if (opcode == own.identify) {
+        const uint16_t id = faults.identifier.value_or(own.identifier);
+        for (unsigned i = 0; i < inLength; ++i) in[i] = uint8_t(i % 2 ? id >> 8 : id);
+    } else if (opcode == OP_WREN) {
+        if (!faults.latchNeverSets) status |= SR_LATCH;
+    } else if (opcode == OP_WRDI) {
+        status &= ~SR_LATCH;
+    } else if (opcode == OP_READ && address) {
+        for (unsigned i = 0; i < inLength; ++i) {
+            const uint32_t a = (*address + i) % FLASH_BYTES;
+            in[i] = contents[a] ^ (faults.readFlipAt == a ? 0xFF : 0x00);
+        }
+    } else if (opcode == OP_WRSR && latch) {
+        writeStatus(out, outLength);
+    } else if (opcode == OP_PP && latch && address) {
+        program(*address, out, outLength);
+    } else if (opcode == own.sectorErase && latch && address) {
+        eraseSector(*address);
+    } else if (opcode == own.chipErase && latch) {
+        eraseChip();
+    }
+    return true;
+}
+
+void FlashPart::readStatus(uint8_t* in, unsigned inLength) {
+    for (unsigned i = 0; i < inLength; ++i) in[i] = statusRegister();
+    if (busyReadsLeft > 0) --busyReadsLeft;
+}
+
+void FlashPart::writeStatus(const uint8_t* out, unsigned outLength) {
+    if (outLength > 0) status = uint8_t((status & ~SR_WRITABLE) | (out[0] & SR_WRITABLE));
+    endWriteCycle();
+}
+
+// Programming can only clear bits.
+void FlashPart::program(uint32_t address, const uint8_t* out, unsigned outLength) {
+    if (!protectedNow()) {
+        for (unsigned i = 0; i < outLength; ++i) {
+            const uint32_t a = (address + i) % FLASH_BYTES;
+            if (faults.programDeadAt != a) contents[a] &= out[i];
+        }
+    }
+    endWriteCycle();
+}
+
+void FlashPart::eraseSector(uint32_t address) {
+    const uint32_t sector = (address % FLASH_BYTES) / SECTOR_BYTES;
+    if (!protectedNow() && faults.eraseDeadSector != sector) {
+        auto first = contents.begin() + sector * SECTOR_BYTES;
+        std::fill(first, first + SECTOR_BYTES, 0xFF);
+    }
+    endWriteCycle();
+}
+
+void FlashPart::eraseChip() {
+    for (uint32_t a = 0; a < FLASH_BYTES; a += SECTOR_BYTES) {
+        if (protectedNow() || faults.eraseDeadSector == a / SECTOR_BYTES) continue;
+        std::fill(contents.begin() + a, contents.begin() + a + SECTOR_BYTES, 0xFF);
+    }
+    endWriteCycle();
+}
+
+}  // namespace sim

@@ -1,0 +1,30 @@
+// The memory-kind SPI controller: control, address, write-data and read-data
+// registers at physical base + 0xC800, + 0xC804, + 0xC808 and + 0xC80C, base
+// being the memory base address register with its low 16 bits cleared.
+#pragma once
+
+#include "sim/adapter.h"
+
+namespace sim {
+
+class MmioController : public Adapter, public MemoryDevice {
+public:
+    static constexpr uint32_t CONTROL = 0xC800, ADDRESS = 0xC804, WRITE_DATA = 0xC808, READ_DATA = 0xC80C;
+    static constexpr uint32_t CTRL_GO = 0x00000001;  // starts a command; reads 1 while it runs
+
+    MmioController(Machine& machine, const AdapterSpec& spec);
+
+    bool claimsAddress(uint32_t address) const override;
+    uint32_t readMemory(uint32_t address, unsigned width) override;
+    void writeMemory(uint32_t address, unsigned width, uint32_t value) override;
+
+private:
+    void writeControl(uint32_t value);
+
+    uint32_t base_;
+    uint32_t addressRegister_ = 0;
+    bool addressWritten_ = false;  // since the previous command started
+    uint32_t control_ = 0;
+};
+
+}  // namespace sim
