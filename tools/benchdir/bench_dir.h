@@ -15,7 +15,12 @@ namespace benchdir {
 struct Bench {
     std::filesystem::path dir;
     sim::Machine machine;
+    // bench.json keeps the texts of the first MAX_KEPT_PROTOCOL_FAULTS protocol faults of a run
+    // and counts the rest here.
+    std::size_t protocolFaultsNotKept = 0;
 };
+
+constexpr std::size_t MAX_KEPT_PROTOCOL_FAULTS = 100;
 
 // Opens DIR (normally "tvnbench" in the current directory); creates the default bench when DIR is
 // absent (notice on stderr). A bad file: prints one line naming the file and the field to stderr
@@ -23,8 +28,12 @@ struct Bench {
 std::unique_ptr<Bench> OpenBench(const std::filesystem::path& dir);
 
 // Writes what survives a power cycle: flash images, status registers, the A20 line, faults, and
-// the protocol faults of this run (machine.protocolFaults).
-void SaveBench(const Bench& bench);
+// the protocol faults of this run (machine.protocolFaults). A file that cannot be written: a line
+// on stderr and false.
+bool SaveBench(const Bench& bench);
+
+// The protocol faults the last saved run left: the kept texts and those not kept.
+std::size_t ProtocolFaultCount(const Bench& bench);
 
 // Writes a fresh bench with these adapters, flash erased, over whatever DIR held.
 void InitBench(const std::filesystem::path& dir, const std::vector<sim::AdapterSpec>& adapters);
