@@ -1,0 +1,37 @@
+// The DOS runtime's standard input and output: unbuffered, over DOS handles.
+// Standard input and output are text streams (CR LF on the device, "\n" in the
+// program); files are always binary.
+#pragma once
+
+#include <stdarg.h>
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct DosFile FILE;
+
+extern FILE* const stdin;
+extern FILE* const stdout;
+
+#define EOF (-1)
+#define SEEK_SET 0
+#define SEEK_CUR 1
+#define SEEK_END 2
+
+int printf(const char* format, ...);
+int snprintf(char* buffer, size_t size, const char* format, ...);
+char* fgets(char* line, int size, FILE* stream);
+
+FILE* fopen(const char* name, const char* mode);  // "rb", "wb", "r+b"
+int fclose(FILE* stream);
+size_t fread(void* data, size_t size, size_t count, FILE* stream);
+size_t fwrite(const void* data, size_t size, size_t count, FILE* stream);
+int fseek(FILE* stream, long offset, int origin);
+long ftell(FILE* stream);
+int fflush(FILE* stream);
+
+#ifdef __cplusplus
+}
+#endif

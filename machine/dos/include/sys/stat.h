@@ -1,0 +1,24 @@
+// File status of the DOS runtime: size and the directory flag.
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define S_IFMT 0xF000
+#define S_IFDIR 0x4000
+#define S_IFREG 0x8000
+#define S_ISDIR(mode) (((mode) & S_IFMT) == S_IFDIR)
+#define S_ISREG(mode) (((mode) & S_IFMT) == S_IFREG)
+
+struct stat {
+    long st_size;
+    unsigned st_mode;
+};
+
+// 0 when the file or directory exists, -1 otherwise.
+int stat(const char* name, struct stat* status);
+
+#ifdef __cplusplus
+}
+#endif

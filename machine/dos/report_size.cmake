@@ -1,0 +1,16 @@
+# Prints the size of TVNPROG.COM and the stack space left in its segment,
+# from the symbols that com.ld places in the linked ELF.
+execute_process(COMMAND ${NM} ${ELF} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "nm ${ELF} failed")
+endif()
+foreach(name __image_end __bss_end STACK_TOP)
+  if(NOT symbols MATCHES "([0-9a-fA-F]+) [A-Za-z] ${name}\n")
+    message(FATAL_ERROR "${ELF} has no symbol ${name}")
+  endif()
+  math(EXPR ${name} "0x${CMAKE_MATCH_1}")
+endforeach()
+file(SIZE ${COM} com_size)
+math(EXPR data_size "${__bss_end} - ${__image_end}")
+math(EXPR stack_size "${STACK_TOP} - ${__bss_end}")
+message(STATUS "TVNPROG.COM: ${com_size} bytes, ${data_size} bytes zero-filled data, ${stack_size} bytes free for the stack")
