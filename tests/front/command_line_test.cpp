@@ -163,6 +163,62 @@ TEST_F(FrontTest, UnknownFlashPartTurnsWriteIntoNothing) {
     EXPECT_TRUE(machine.protocolFaults.empty());
 }
 
+class DispatchTest : public FrontTest {
+protected:
+    DispatchTest() {
+        spec.bus = 0x02;
+        spec.devFunc = 0x08;
+        spec.bar = 0x0000E001;
+    }
+    sim::AdapterSpec spec;
+};
+
+// Memory-kind registers above 1 MiB with bit 20 set: reachable only once A20 is on.
+TEST_F(DispatchTest, MemoryKindAdapterIsIdentifiedThroughTheWindow) {
+    sim::AddAdapter(machine, spec);
+    sim::AdapterSpec mmio;
+    mmio.kind = sim::ControllerKind::Mmio;
+    mmio.deviceId = 0x4120;
+    mmio.chip = sim::ChipType::PM25LD020C;
+    mmio.bus = 0x03;
+    mmio.bar = 0xFE500000;
+    sim::AddAdapter(machine, mmio);
+    const MainRun run = Run({"/c", "1", "/t"});
+    EXPECT_EQ(run.out, BANNER +
+                           std::string("Adapter Information\n"
+                                       "  Adapter#00\n"
+                                       "    VendorID/DeviceID/Bus/DevFunc: 1E5A/4100/02/08  I/O Address: E000\n"
+                                       "  Adapter#01\n"
+                                       "    VendorID/DeviceID/Bus/DevFunc: 1E5A/4120/03/00  I/O Address: FE500000\n"
+                                       "\n"
+                                       "Current: Adapter#01  [PM25LD020C]\n"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(machine.a20.line());
+    EXPECT_TRUE(machine.protocolFaults.empty());
+}
+
+TEST_F(DispatchTest, EraseReportsItsOutcome) {
+    sim::Adapter& adapter = sim::AddAdapter(machine, spec);
+    adapter.flash.contents[0x1234] = 0x00;
+    MainRun run = Run({"/e"});
+    EXPECT_EQ(run.out, BANNER + LIST + "Current: Adapter#00  [AT25F2048]\nErase OK\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(adapter.flash.contents[0x1234], 0xFF);
+    EXPECT_TRUE(machine.protocolFaults.empty());
+}
+
+TEST_F(DispatchTest, FailedEraseStillEndsWithStatusZero) {
+    sim::Adapter& adapter = sim::AddAdapter(machine, spec);
+    adapter.flash.faults.goStuckOpcode = 0x52;  // the part's sector erase
+    const MainRun run = Run({"/e"});
+    ASSERT_GE(run.out.size(), 16u);
+    EXPECT_EQ(run.out.substr(run.out.size() - 16), "Failed to erase\n");
+    EXPECT_EQ(run.out.find("Erase OK"), std::string::npos);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(machine.a20.line());
+    EXPECT_TRUE(machine.protocolFaults.empty());
+}
+
 struct ParseCase {
     std::vector<std::string> words;
     uint32_t operation;
