@@ -2,6 +2,7 @@
 // machine was touched; the parse result and the number conversion in detail.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,55 @@ TEST_F(DispatchTest, FailedEraseStillEndsWithStatusZero) {
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(machine.a20.line());
     EXPECT_TRUE(machine.protocolFaults.empty());
+}
+
+struct ValueCase {
+    std::vector<std::string> words;
+    std::string line;  // what the operation prints with the value it was given
+};
+
+std::ostream& operator<<(std::ostream& os, const ValueCase& c) { return os << c.line; }
+
+class OptionValueTest : public DispatchTest, public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(OptionValueTest, ValueReachesTheOperation) {
+    sim::AddAdapter(machine, spec);
+    const MainRun run = Run(GetParam().words);
+    EXPECT_NE(run.out.find(GetParam().line), std::string::npos) << run.out;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(machine.protocolFaults.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, OptionValueTest,
+    ::testing::Values(ValueCase{{"/i"}, "Print flash content at 0x3FF00,"},
+                      ValueCase{{"/i", "10", "/i"}, "Print flash content at 0x10,"},
+                      ValueCase{{"/s", "1FF"}, "Writing 0xFF to"},
+                      ValueCase{{"-STATUS"}, "Writing 0x0 to"},
+                      ValueCase{{"/l", "/s", "7"}, "Writing 0x7 to"}));
+
+TEST_F(DispatchTest, ReadLastKeepsTheEarlierFileName) {
+    sim::Adapter& adapter = sim::AddAdapter(machine, spec);
+    adapter.flash.contents[0x100] = 0x5A;
+    const std::string path = testing::TempDir() + "front_read_last.bin";
+    std::remove(path.c_str());
+    const MainRun run = Run({"/w", path, "/r"});
+    EXPECT_EQ(run.status, 0);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << run.out;
+    std::vector<uint8_t> image(sim::FLASH_BYTES + 1);
+    EXPECT_EQ(std::fread(image.data(), 1, image.size(), f), size_t(sim::FLASH_BYTES));
+    std::fclose(f);
+    std::remove(path.c_str());
+    EXPECT_EQ(image[0x100], 0x5A);
+    EXPECT_TRUE(machine.protocolFaults.empty());
+}
+
+TEST_F(DispatchTest, ReadWithoutFileNameEndsWithStatusZero) {
+    sim::AddAdapter(machine, spec);
+    const MainRun run = Run({"/r"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(machine.a20.line());
 }
 
 struct ParseCase {
