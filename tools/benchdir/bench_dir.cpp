@@ -22,15 +22,10 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-constexpr uint32_t HIGH_MEMORY = 0x100000;
-constexpr size_t TEST_BYTES = 8;  // at linear 0 and at 1 MiB, compared by the A20 test
-// The bits of the flash status register that survive a power cycle: protection (2, 3, 7) and bit 4.
-// The busy bit and the write-enable latch start cleared.
-constexpr uint8_t LASTING_STATUS_BITS = 0x9C;
 
 // Linear 0 holds the first interrupt vectors; above 1 MiB the memory is clear. The two differ, so
 // the A20 test sees the wrap while the line is off.
-constexpr uint8_t DEFAULT_AT_0[TEST_BYTES] = {0x53, 0xFF, 0x00, 0xF0, 0xC3, 0xE2, 0x00, 0xF0};
+constexpr uint8_t DEFAULT_AT_0[A20_TEST_BYTES] = {0x53, 0xFF, 0x00, 0xF0, 0xC3, 0xE2, 0x00, 0xF0};
 
 fs::path JsonPath(const fs::path& dir) { return dir / "bench.json"; }
 fs::path ImagePath(const fs::path& dir, size_t index) { return dir / ("adapter" + std::to_string(index) + ".bin"); }
@@ -61,8 +56,8 @@ void ReadMachine(const JsonFields& f, sim::Machine& machine) {
     machine.a20.controllerEffective = a20.flag("controllerEffective");
     machine.a20.controllerOutput = a20.flag("controllerOutput");
     machine.a20.portA = a20.flag("portA");
-    const auto low = f.bytes("memoryAt0", TEST_BYTES);
-    const auto high = f.bytes("memoryAt1MiB", TEST_BYTES);
+    const auto low = f.bytes("memoryAt0", A20_TEST_BYTES);
+    const auto high = f.bytes("memoryAt1MiB", A20_TEST_BYTES);
     std::copy(low.begin(), low.end(), machine.ram.begin());
     std::copy(high.begin(), high.end(), machine.ram.begin() + HIGH_MEMORY);
     ReadClock(f.object("clock"), machine.clock);
@@ -147,8 +142,8 @@ ordered_json MachineJson(const sim::Machine& m) {
              {{"controllerEffective", m.a20.controllerEffective},
               {"controllerOutput", m.a20.controllerOutput},
               {"portA", m.a20.portA}}},
-            {"memoryAt0", FormatBytes(m.ram.data(), TEST_BYTES)},
-            {"memoryAt1MiB", FormatBytes(m.ram.data() + HIGH_MEMORY, TEST_BYTES)},
+            {"memoryAt0", FormatBytes(m.ram.data(), A20_TEST_BYTES)},
+            {"memoryAt1MiB", FormatBytes(m.ram.data() + HIGH_MEMORY, A20_TEST_BYTES)},
             {"clock", ClockJson(m.clock)}};
 }
 

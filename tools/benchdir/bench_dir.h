@@ -3,6 +3,8 @@
 // image per adapter (adapter0.bin, adapter1.bin, ...).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -21,6 +23,13 @@ struct Bench {
 };
 
 constexpr std::size_t MAX_KEPT_PROTOCOL_FAULTS = 100;
+
+// The A20 test compares 8 bytes at linear 0 with 8 at linear 1 MiB; bench.json keeps both groups.
+constexpr uint32_t HIGH_MEMORY = 0x100000;
+constexpr std::size_t A20_TEST_BYTES = 8;
+// The bits of the flash status register that survive a power cycle: protection (2, 3, 7) and
+// bit 4. The busy bit and the write-enable latch start cleared.
+constexpr uint8_t LASTING_STATUS_BITS = 0x9C;
 
 // Opens DIR (normally "tvnbench" in the current directory); creates the default bench when DIR is
 // absent (notice on stderr). A bad file: prints one line naming the file and the field to stderr

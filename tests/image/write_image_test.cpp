@@ -1,0 +1,169 @@
+// The write command without /id: lengths, the sectors it erases and when,
+// what it leaves in the flash, and its failures.
+#include <sys/stat.h>
+
+#include "flash/flash_range.h"
+#include "image/image_commands.h"
+#include "tests/image/image_fixture.h"
+
+namespace {
+
+class WriteLength : public ImageBench, public ::testing::WithParamInterface<std::tuple<uint8_t, uint32_t>> {
+protected:
+    void SetUp() override {
+        ImageBench::SetUp();
+        Prepare(std::get<0>(GetParam()));
+    }
+};
+
+TEST_P(WriteLength, ProgramsTheFileAndErasesOnlyTheSectorsItReaches) {
+    const uint32_t size = std::get<1>(GetParam());
+    const Bytes file = SomeBytes(size, size);
+    const std::string path = WriteFile("image.bin", file);
+    const uint32_t length = (size + 3) & ~3u;
+
+    const std::string out = Output([&] { EXPECT_EQ(WriteFlashFromFile(path.c_str()), 1); });
+
+    EXPECT_EQ(out, "Writing " + std::to_string(length) + " bytes into flash: " + Percents(WritePercents(length)) +
+                       "\nWrite flash OK\n");
+    Bytes expected = before;
+    const uint32_t reached = (length + SECTOR_SIZE - 1) / SECTOR_SIZE * SECTOR_SIZE;
+    std::fill(expected.begin(), expected.begin() + reached, 0xFF);
+    std::copy(file.begin(), file.end(), expected.begin());
+    EXPECT_EQ(FirstDifference(Flash(), expected), -1);
+
+    std::vector<std::string> order;
+    for (uint32_t chunk = 0; chunk < length; chunk += CHUNK_SIZE) {
+        char text[16];
+        if (chunk % SECTOR_SIZE == 0) order.push_back((std::snprintf(text, sizeof text, "E%X", chunk), text));
+        order.push_back((std::snprintf(text, sizeof text, "C%X", chunk), text));
+    }
+    EXPECT_EQ(EraseAndChunkStarts(), order);
+}
+
+std::string LengthName(const ::testing::TestParamInfo<std::tuple<uint8_t, uint32_t>>& info) {
+    return std::string(std::get<0>(info.param) == 0 ? "Io" : "Mmio") + "_" + std::to_string(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, WriteLength,
+                         ::testing::Combine(::testing::Values(uint8_t(0), uint8_t(1)),
+                                            ::testing::Values(0u, 1u, 9u, 12u, 70000u, 262141u, 262144u)),
+                         LengthName);
+
+TEST_P(EachKindImage, FillBytesAreErasedBytes) {
+    const std::string path = WriteFile("odd.bin", {0x12, 0x34, 0x56, 0x78, 0x9A});
+    Output([&] { WriteFlashFromFile(path.c_str()); });
+    EXPECT_EQ(Bytes(Flash().begin(), Flash().begin() + 8), (Bytes{0x12, 0x34, 0x56, 0x78, 0x9A, 0xFF, 0xFF, 0xFF}));
+}
+
+// Refusals that must come before the first flash access.
+struct Refusal {
+    const char* name;
+    std::function<std::string(ImageBench&)> makeFile;  // returns the name to pass
+    std::string output;                                 // "%s" stands for that name
+};
+
+class RefusedImage : public ImageBench, public ::testing::WithParamInterface<std::tuple<uint8_t, Refusal>> {
+protected:
+    void SetUp() override {
+        ImageBench::SetUp();
+        Prepare(std::get<0>(GetParam()));
+    }
+};
+
+TEST_P(RefusedImage, TouchesNoFlash) {
+    const Refusal& refusal = std::get<1>(GetParam());
+    const std::string name = refusal.makeFile(*this);
+    std::string expected = refusal.output;
+    if (const size_t at = expected.find("%s"); at != std::string::npos) expected.replace(at, 2, name);
+
+    EXPECT_EQ(Output([&] { EXPECT_EQ(WriteFlashFromFile(name.c_str()), 0); }), expected);
+    EXPECT_EQ(AccessesTo(kind_), 0u);
+    EXPECT_EQ(FirstDifference(Flash(), before), -1);
+}
+
+const Refusal kRefusals[] = {
+    {"Missing", [](ImageBench& t) { return t.Path("absent.bin"); }, "Failed to find file\n"},
+    {"NoName", [](ImageBench&) { return std::string(); }, "Failed to find file\n"},
+    {"Directory", [](ImageBench& t) { return t.Path(""); }, "Failed to open file %s\n"},
+    {"OneBytePastTheFlash",
+     [](ImageBench& t) { return t.WriteFile("big.bin", Bytes(FLASH_SIZE + 1, 0)); },
+     "Image of 262145 bytes exceeds the flash size of 262144 bytes\n"},
+    {"TwiceTheFlash",
+     [](ImageBench& t) { return t.WriteFile("big.bin", Bytes(2 * FLASH_SIZE, 0)); },
+     "Image of 524288 bytes exceeds the flash size of 262144 bytes\n"},
+};
+
+std::string RefusalName(const ::testing::TestParamInfo<std::tuple<uint8_t, Refusal>>& info) {
+    return std::string(std::get<0>(info.param) == 0 ? "Io" : "Mmio") + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedImage,
+                         ::testing::Combine(::testing::Values(uint8_t(0), uint8_t(1)), ::testing::ValuesIn(kRefusals)),
+                         RefusalName);
+
+TEST_P(EachKindImage, UnreadableFileIsRefused) {
+    if (geteuid() == 0) GTEST_SKIP() << "file rights do not bind root";
+    const std::string path = WriteFile("locked.bin", Bytes(16, 0));
+    chmod(path.c_str(), 0);
+    EXPECT_EQ(Output([&] { WriteFlashFromFile(path.c_str()); }), "Failed to open file " + path + "\n");
+    EXPECT_EQ(AccessesTo(kind_), 0u);
+}
+
+TEST_P(EachKindImage, VerifyFaultNamesTheByteAndStops) {
+    Bytes file = SomeBytes(8192, 5);
+    file[0xC05] = 0x00;
+    const std::string path = WriteFile("image.bin", file);
+    Cur().flash.faults.programDeadAt = 0xC05;
+
+    EXPECT_EQ(Output([&] { EXPECT_EQ(WriteFlashFromFile(path.c_str()), 0); }),
+              "Writing 8192 bytes into flash: " + Percents(WritePercents(8192, 3)) + "\nFailed to verify at 0xC05\n");
+    Bytes expected = before;
+    std::fill(expected.begin(), expected.begin() + SECTOR_SIZE, 0xFF);
+    std::copy(file.begin(), file.begin() + 0x1000, expected.begin());
+    expected[0xC05] = 0xFF;
+    EXPECT_EQ(FirstDifference(Flash(), expected), -1);
+}
+
+TEST_P(EachKindImage, ProgramFaultNamesTheChunkAndStops) {
+    const Bytes file = SomeBytes(8192, 6);
+    const std::string path = WriteFile("image.bin", file);
+    FailProgramAt(0x1408);
+
+    EXPECT_EQ(Output([&] { EXPECT_EQ(WriteFlashFromFile(path.c_str()), 0); }),
+              "Writing 8192 bytes into flash: " + Percents(WritePercents(8192, 5)) +
+                  "Failed to SPI_Write\nFailed to write ROM on addr=0x1408\n"
+                  "\nFailed to write flash, offset = 0x1400\n");
+    Bytes expected = before;
+    std::fill(expected.begin(), expected.begin() + SECTOR_SIZE, 0xFF);
+    std::copy(file.begin(), file.begin() + 0x1408, expected.begin());
+    EXPECT_EQ(FirstDifference(Flash(), expected), -1);
+}
+
+TEST_P(EachKindImage, ReadBackFaultStopsBeforeTheNextChunk) {
+    const Bytes file = SomeBytes(4096, 7);
+    const std::string path = WriteFile("image.bin", file);
+    FailReadAt(0x810);
+
+    EXPECT_EQ(Output([&] { EXPECT_EQ(WriteFlashFromFile(path.c_str()), 0); }),
+              "Writing 4096 bytes into flash: " + Percents(WritePercents(4096, 2)) +
+                  "Failed to SPI_Read\nFailed to read ROM on addr=0x810\n"
+                  "\nFailed to read flash, offset = 0x800\n");
+    Bytes expected = before;
+    std::fill(expected.begin(), expected.begin() + SECTOR_SIZE, 0xFF);
+    std::copy(file.begin(), file.begin() + 0xC00, expected.begin());
+    EXPECT_EQ(FirstDifference(Flash(), expected), -1);
+}
+
+TEST_P(EachKindImage, FailedEraseShowsUpAsAVerifyFault) {
+    const Bytes file = SomeBytes(0x10400, 8);
+    const std::string path = WriteFile("image.bin", file);
+    FailEraseAt(0x10000);
+
+    const std::string out = Output([&] { EXPECT_EQ(WriteFlashFromFile(path.c_str()), 0); });
+    EXPECT_NE(out.find("Failed to SPI_SecErase\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nFailed to verify at 0x1"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Write flash OK"), std::string::npos) << out;
+}
+
+}  // namespace
