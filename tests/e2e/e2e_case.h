@@ -1,0 +1,54 @@
+// The table of end-to-end cases: tests/e2e/cases/*.json, one file per area.
+// The format is described in tests/e2e/README.md.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Before the run: a tvnbench command, or a file to create in the case's directory.
+struct SetupStep {
+    std::vector<std::string> tvnbenchArgs;  // empty for a file
+    std::string file;
+    std::vector<uint8_t> content;
+};
+
+// After the run: one expectation about an adapter's flash or a file.
+struct Check {
+    std::optional<size_t> flash;  // the adapter whose flash (tvnbench/adapterN.bin) is checked ...
+    std::string file;             // ... or this file in the case's directory
+    std::optional<uint32_t> at;   // with content: the bytes from this offset; without: the whole content
+    std::optional<std::vector<uint8_t>> content;  // "hex" or "text"
+    std::optional<size_t> size;
+    bool absent = false;  // the file does not exist
+    bool erased = false;  // every byte is 0xFF
+    std::string equalsFile;             // flash: the file's bytes, the rest 0xFF
+    std::optional<size_t> equalsFlash;  // file: exactly this adapter's flash
+    std::string label;                  // names the check in a failure
+};
+
+enum class Target { Host, Dos };
+
+struct E2eCase {
+    std::string area;  // the case file's name without ".json"
+    std::string name;
+    std::vector<std::string> words;
+    std::string input;
+    std::vector<SetupStep> setup;
+    std::string expectedOut;
+    std::optional<std::string> expectedErr;
+    int expectedStatus = 0;
+    std::vector<Check> checks;
+    std::vector<Target> targets;  // both unless the case says why not
+    std::string targetReason;
+    bool protocolFaultsExpected = false;
+};
+
+struct CaseTable {
+    std::vector<E2eCase> cases;
+    std::vector<std::string> errors;  // case files that could not be read, and why
+};
+
+CaseTable LoadCaseTable(const std::filesystem::path& casesDir);

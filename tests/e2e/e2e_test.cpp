@@ -1,0 +1,204 @@
+// Runs every case of tests/e2e/cases on both targets: the host tvnprog, and
+// TVNPROG.COM under the emulated PC (tvnpc), with the same expectations.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/e2e/e2e_case.h"
+#include "tests/e2e/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+fs::path FromEnvironment(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+fs::path BuildDir() { return FromEnvironment("TVN_BUILD_DIR", TVN_E2E_BUILD_DIR); }
+fs::path CasesDir() { return FromEnvironment("TVN_SOURCE_DIR", TVN_E2E_SOURCE_DIR) / "tests/e2e/cases"; }
+
+const CaseTable& Table() {
+    static const CaseTable table = LoadCaseTable(CasesDir());
+    return table;
+}
+
+struct CaseOnTarget {
+    const E2eCase* c;
+    Target target;
+};
+
+std::vector<CaseOnTarget> AllCasesOnTargets() {
+    std::vector<CaseOnTarget> all;
+    for (const E2eCase& c : Table().cases)
+        for (Target t : {Target::Host, Target::Dos}) all.push_back({&c, t});
+    return all;
+}
+
+std::string Identifier(const std::string& text) {
+    std::string id;
+    for (char ch : text) id += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return id;
+}
+
+std::string TestName(const testing::TestParamInfo<CaseOnTarget>& info) {
+    return Identifier(info.param.c->area + "_" + info.param.c->name) +
+           (info.param.target == Target::Host ? "_host" : "_dos");
+}
+
+std::string CrLfToLf(std::string text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
+Bytes ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, const Bytes& bytes) {
+    if (file.has_parent_path()) fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::string ByteAt(const Bytes& bytes, size_t at) {
+    if (at >= bytes.size()) return "(end)";
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", bytes[at]);
+    return text;
+}
+
+// Where two byte strings first differ, for a failure message; empty when they are equal.
+std::string Difference(const Bytes& actual, const Bytes& expected, size_t base = 0) {
+    const size_t at = size_t(std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first -
+                             actual.begin());
+    if (at == actual.size() && actual.size() == expected.size()) return "";
+    char text[160];
+    std::snprintf(text, sizeof text, "first difference at 0x%zX: %s, expected %s (sizes %zu and %zu)", base + at,
+                  ByteAt(actual, at).c_str(), ByteAt(expected, at).c_str(), actual.size(), expected.size());
+    return text;
+}
+
+class E2e : public testing::TestWithParam<CaseOnTarget> {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("tvn_e2e_" + std::to_string(getpid()) + "_" +
+                                             TestName({GetParam(), 0}));
+        fs::remove_all(root_);
+        cwd_ = root_ / "cwd";
+        fs::create_directories(cwd_);
+    }
+    void TearDown() override {
+        if (HasFailure())
+            std::printf("case directory kept: %s\n", cwd_.c_str());
+        else
+            fs::remove_all(root_);
+    }
+
+    void RunSetup(const E2eCase& c) {
+        for (const SetupStep& step : c.setup) {
+            if (step.tvnbenchArgs.empty()) {
+                WriteBytes(cwd_ / step.file, step.content);
+                continue;
+            }
+            std::vector<std::string> argv = {(BuildDir() / "tvnbench").string()};
+            argv.insert(argv.end(), step.tvnbenchArgs.begin(), step.tvnbenchArgs.end());
+            const ProgramRun run = RunProgram(argv, cwd_, "");
+            ASSERT_EQ(run.status, 0) << "setup: tvnbench " << testing::PrintToString(step.tvnbenchArgs) << ": "
+                                     << run.err;
+        }
+    }
+
+    void CheckProtocolFaults(const E2eCase& c) {
+        std::ifstream in(cwd_ / "tvnbench/bench.json");
+        ASSERT_TRUE(in) << "the run left no tvnbench/bench.json";
+        const auto bench = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(bench.is_discarded()) << "the run left a tvnbench/bench.json that is not JSON";
+        const auto& lastRun = bench["lastRun"];
+        if (c.protocolFaultsExpected)
+            EXPECT_GT(lastRun["protocolFaultCount"].get<size_t>(), 0u);
+        else
+            EXPECT_EQ(lastRun["protocolFaultCount"].get<size_t>(), 0u) << lastRun["protocolFaults"].dump(2);
+    }
+
+    void RunCheck(const Check& check) {
+        SCOPED_TRACE(check.label);
+        const fs::path subject =
+            check.flash ? cwd_ / "tvnbench" / ("adapter" + std::to_string(*check.flash) + ".bin") : cwd_ / check.file;
+        if (check.absent) {
+            EXPECT_FALSE(fs::exists(subject));
+            return;
+        }
+        ASSERT_TRUE(fs::exists(subject)) << subject << " does not exist";
+        const Bytes bytes = ReadBytes(subject);
+        if (check.size) EXPECT_EQ(bytes.size(), *check.size);
+        if (check.content && check.at) {
+            ASSERT_LE(*check.at + check.content->size(), bytes.size()) << "the bytes lie beyond the end";
+            const Bytes part(bytes.begin() + *check.at, bytes.begin() + *check.at + check.content->size());
+            EXPECT_EQ(Difference(part, *check.content, *check.at), "");
+        } else if (check.content) {
+            EXPECT_EQ(Difference(bytes, *check.content), "");
+        }
+        if (check.erased) EXPECT_EQ(Difference(bytes, Bytes(bytes.size(), 0xFF)), "");
+        if (!check.equalsFile.empty()) {
+            Bytes expected = ReadBytes(cwd_ / check.equalsFile);
+            expected.resize(std::max(expected.size(), bytes.size()), 0xFF);
+            EXPECT_EQ(Difference(bytes, expected), "");
+        }
+        if (check.equalsFlash) {
+            const Bytes flash = ReadBytes(cwd_ / "tvnbench" / ("adapter" + std::to_string(*check.equalsFlash) + ".bin"));
+            EXPECT_EQ(Difference(bytes, flash), "");
+        }
+    }
+
+    fs::path root_, cwd_;
+};
+
+TEST(E2eCaseTable, EveryCaseFileReads) {
+    const CaseTable& table = Table();
+    for (const std::string& error : table.errors) ADD_FAILURE() << error;
+    EXPECT_FALSE(table.cases.empty()) << "no cases in " << CasesDir();
+    std::set<std::string> names;
+    for (const E2eCase& c : table.cases)
+        EXPECT_TRUE(names.insert(Identifier(c.area + "_" + c.name)).second) << "two cases named " << c.name;
+}
+
+TEST_P(E2e, Run) {
+    const E2eCase& c = *GetParam().c;
+    const Target target = GetParam().target;
+    if (std::find(c.targets.begin(), c.targets.end(), target) == c.targets.end()) GTEST_SKIP() << c.targetReason;
+    std::vector<std::string> argv;
+    if (target == Target::Host) {
+        argv = {(BuildDir() / "tvnprog").string()};
+    } else {
+        const fs::path emulator = BuildDir() / "tvnpc", program = BuildDir() / "TVNPROG.COM";
+        if (!fs::exists(emulator) || !fs::exists(program)) GTEST_SKIP() << "build/tvnpc or build/TVNPROG.COM not built";
+        argv = {emulator.string(), program.string()};
+    }
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+
+    ASSERT_NO_FATAL_FAILURE(RunSetup(c));
+    const ProgramRun run = RunProgram(argv, cwd_, c.input);
+    const std::string out = target == Target::Dos ? CrLfToLf(run.out) : run.out;
+    EXPECT_EQ(out, c.expectedOut);
+    EXPECT_EQ(run.status, c.expectedStatus) << "stderr: " << run.err;
+    if (c.expectedErr) EXPECT_EQ(run.err, *c.expectedErr);
+    CheckProtocolFaults(c);
+    for (const Check& check : c.checks) RunCheck(check);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, E2e, testing::ValuesIn(AllCasesOnTargets()), TestName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(E2e);
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include "tests/e2e/run_program.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Files rather than pipes: the child can write any amount without the parent reading as it goes.
+// They lie beside the program's directory, so the program never sees them.
+struct CaptureFiles {
+    explicit CaptureFiles(const std::filesystem::path& dir) : dir(dir.string() + ".capture") {
+        std::filesystem::create_directories(this->dir);
+    }
+    ~CaptureFiles() { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+    std::filesystem::path in() const { return dir / "stdin"; }
+    std::filesystem::path out() const { return dir / "stdout"; }
+    std::filesystem::path err() const { return dir / "stderr"; }
+};
+
+[[noreturn]] void StartChild(const std::vector<std::string>& argv, const std::filesystem::path& dir,
+                             const CaptureFiles& files, unsigned timeoutSeconds) {
+    const int in = open(files.in().c_str(), O_RDONLY);
+    const int out = open(files.out().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(files.err().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+        chdir(dir.c_str()) != 0)
+        _exit(127);
+    alarm(timeoutSeconds);  // survives exec: SIGALRM ends a program that hangs
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& dir,
+                      const std::string& input, unsigned timeoutSeconds) {
+    CaptureFiles files(dir);
+    std::ofstream(files.in(), std::ios::binary) << input;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) StartChild(argv, dir, files, timeoutSeconds);
+    int wstatus = 0;
+    if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) return {-1, "", "fork or wait failed"};
+    const int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    return {status, ReadText(files.out()), ReadText(files.err())};
+}

@@ -1,0 +1,17 @@
+// Runs a program in a directory with text on its standard input and collects
+// its exit status and both outputs.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    int status;  // the exit status; 128 + the signal's number when a signal ended it
+    std::string out;
+    std::string err;
+};
+
+// ARGV[0] is the program's path. A run that outlasts TIMEOUT_SECONDS is killed.
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& dir,
+                      const std::string& input, unsigned timeoutSeconds = 120);
