@@ -171,4 +171,7 @@ long FirstDifference(const Bytes& a, const Bytes& b) {
     return pa == a.end() && pb == b.end() ? -1 : long(pa - a.begin());
 }
 
+// The shared flash fixture instantiates the flash tests' suite, whose TEST_Ps
+// are not linked into this program.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EachKind);
 INSTANTIATE_TEST_SUITE_P(Kinds, EachKindImage, ::testing::Values(uint8_t(0), uint8_t(1)), KindName);

@@ -45,7 +45,9 @@ TEST_P(ServiceCommand, StatusWriteNamesTheAtmelPartWhateverWasIdentified) {
 
 TEST_P(ServiceCommand, StatusWriteStopsWhenWriteEnableFails) {
     Cur().flash.faults.latchNeverSets = true;
-    EXPECT_EQ(Output([&] { EXPECT_EQ(WriteStatusRegister(0x1C), 0); }), "Failed to SPI_WriteEN\n");
+    // The write enable's poll for the latch fails first; its message nests inside.
+    EXPECT_EQ(Output([&] { EXPECT_EQ(WriteStatusRegister(0x1C), 0); }),
+              "Failed to SPI_PollSR\nFailed to SPI_WriteEN\n");
     EXPECT_EQ(Cur().flash.status & 0x9C, 0);
 }
 
