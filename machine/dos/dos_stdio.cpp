@@ -40,7 +40,8 @@ size_t WriteText(DosFile* f, const char* text, size_t length) {
     while (done < length) {
         size_t run = 0;
         while (done + run < length && text[done + run] != '\n') ++run;
-        if (Transfer(DOS_WRITE, f, text + done, run) != run) return done;
+        // No empty writes: on a file, a write of 0 bytes truncates it there.
+        if (run && Transfer(DOS_WRITE, f, text + done, run) != run) return done;
         done += run;
         if (done == length) break;
         if (Transfer(DOS_WRITE, f, "\r\n", 2) != 2) return done;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/dos/dos_test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -69,8 +70,7 @@ void ExpectInOrder(const Listing& listing, const std::string& function, const st
 class ComCode : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const char* build = std::getenv("TVN_BUILD_DIR");
-        s_elf = fs::path(build ? build : ".") / "machine" / "dos" / "tvnprog_dos.elf";
+        s_elf = BuildDir() / "machine" / "dos" / "tvnprog_dos.elf";
         if (fs::exists(s_elf)) s_listing = Disassemble(s_elf);
     }
     void SetUp() override {
@@ -104,24 +104,31 @@ TEST_F(ComCode, EachAccessIsOneRoundTripWithInterruptsOff) {
     }
 }
 
+// Every source outside machine/dos: no asm statement and no assembly file.
 TEST(InlineAssembly, OnlyInTheDosRuntimeAndMachineLayer) {
-    const char* source = std::getenv("TVN_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
     const std::regex asmStatement("\\b(asm|__asm__|__asm)\\b\\s*(volatile|__volatile__)?\\s*\\(");
+    const fs::path source = SourceDir();
+    const fs::path dosLayer = source / "machine" / "dos";
     size_t scanned = 0;
-    for (const char* dir : {"app", "console", "platform", "flash", "image", "config", "machine/bench", "sim"}) {
-        const fs::path root = fs::path(source) / dir;
+    for (const char* dir : {"app", "console", "platform", "flash", "image", "config", "machine", "sim", "tools"}) {
+        const fs::path root = source / dir;
         if (!fs::exists(root)) continue;
-        for (const auto& entry : fs::recursive_directory_iterator(root)) {
-            if (!entry.is_regular_file()) continue;
-            std::ifstream in(entry.path());
+        for (auto entry = fs::recursive_directory_iterator(root); entry != fs::recursive_directory_iterator(); ++entry) {
+            if (entry->path() == dosLayer) {
+                entry.disable_recursion_pending();
+                continue;
+            }
+            const std::string ext = entry->path().extension().string();
+            if (ext == ".S" || ext == ".s" || ext == ".asm") ADD_FAILURE() << "assembly file " << entry->path();
+            if (ext != ".cpp" && ext != ".cc" && ext != ".c" && ext != ".h" && ext != ".hpp") continue;
+            std::ifstream in(entry->path());
             std::stringstream text;
             text << in.rdbuf();
             ++scanned;
-            EXPECT_FALSE(std::regex_search(text.str(), asmStatement)) << entry.path();
+            EXPECT_FALSE(std::regex_search(text.str(), asmStatement)) << entry->path();
         }
     }
-    EXPECT_GT(scanned, 0u);
+    EXPECT_GT(scanned, 0u) << "no sources under " << source;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The DOS start-up's split of the command tail into words.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,22 @@ struct TailCase {
     std::string tail;
     Words words;
 };
+
+// The tail as a readable test name: control characters escaped.
+void PrintTo(const TailCase& c, std::ostream* os) {
+    *os << '"';
+    for (char ch : c.tail) {
+        if (ch == '\t')
+            *os << "\\t";
+        else if (ch == '\r')
+            *os << "\\r";
+        else if (ch == 0)
+            *os << "\\0";
+        else
+            *os << ch;
+    }
+    *os << '"';
+}
 
 class CommandTail : public ::testing::TestWithParam<TailCase> {};
 

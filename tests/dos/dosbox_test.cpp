@@ -1,7 +1,7 @@
 // TVNPROG.COM under DOSBox, a DOS that no one here wrote: the banner, both help
 // texts, parse errors and runs without an operation give the bytes (CR LF read
 // as LF) and the exit status of the host build; DOSBox has no PCI BIOS, so an
-// operation finds no adapter. All runs share one DOSBox session.
+// operation finds no adapter. All runs share one DOSBox session, in one test.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/dos/dos_test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -77,76 +79,64 @@ std::string BatchFile() {
     return bat + "EXIT\r\n";
 }
 
-class DosBox : public ::testing::TestWithParam<size_t> {
-protected:
-    static void SetUpTestSuite() {
-        const char* build = std::getenv("TVN_BUILD_DIR");
-        const fs::path buildDir = build ? build : ".";
-        const fs::path com = buildDir / "TVNPROG.COM";
-        s_host = buildDir / "tvnprog";
-        if (std::system("command -v dosbox >/dev/null 2>&1") != 0) {
-            s_skip = "dosbox is not installed";
-            return;
-        }
-        if (!fs::exists(com) || !fs::exists(s_host)) {
-            s_skip = "TVNPROG.COM or the host tvnprog is not built";
-            return;
-        }
+// A fresh directory of its own under /tmp, removed at the end.
+struct WorkDir {
+    fs::path path;
+    WorkDir() {
         char pattern[] = "/tmp/tvn_dosbox.XXXXXX";
-        s_work = mkdtemp(pattern);
-        fs::create_directory(s_work / "dos");
-        fs::create_directory(s_work / "host");
-        fs::copy_file(com, s_work / "dos" / "TVNPROG.COM");
-        std::ofstream(s_work / "dos" / "RUN.BAT", std::ios::binary) << BatchFile();
-        const std::string command = "cd '" + s_work.string() + "' && HOME='" + s_work.string() +
-                                    "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox -c 'mount c \"" +
-                                    (s_work / "dos").string() + "\"' -c c: -c RUN.BAT > dosbox.log 2>&1";
-        s_dosboxStatus = std::system(command.c_str());
+        if (mkdtemp(pattern)) path = pattern;
     }
-
-    static void TearDownTestSuite() {
-        if (!s_work.empty()) fs::remove_all(s_work);
+    ~WorkDir() {
+        if (!path.empty()) fs::remove_all(path);
     }
-
-    void SetUp() override {
-        if (!s_skip.empty()) GTEST_SKIP() << s_skip;
-        ASSERT_EQ(s_dosboxStatus, 0) << "dosbox did not finish the batch:\n" << ReadFile(s_work / "dosbox.log");
-    }
-
-    static ProgramRun DosRun(size_t index) {
-        const fs::path dir = s_work / "dos";
-        const std::string n = std::to_string(index);
-        ProgramRun run;
-        run.output = ReadFile(dir / ("OUT" + n + ".TXT"));
-        const std::string status = ReadFile(dir / ("ST" + n + ".TXT"));
-        if (!status.empty()) run.status = status[0] - '0';
-        return run;
-    }
-
-    static ProgramRun HostRun(const std::string& commandLine) { return RunHost(s_host, s_work / "host", commandLine); }
-
-    static inline std::string s_skip;
-    static inline fs::path s_work;
-    static inline fs::path s_host;
-    static inline int s_dosboxStatus = -1;
 };
 
-TEST_P(DosBox, RunMatchesTheHostBuild) {
-    const DosCase& c = CASES[GetParam()];
-    SCOPED_TRACE("tvnprog " + c.commandLine);
-    const ProgramRun dos = DosRun(GetParam());
-    ProgramRun expected;
-    if (c.findsNoAdapter) {
-        expected.output = HostRun("/c 1").output + "  Adapter not found\n";  // the banner, then the failed selection
-        expected.status = 1;
-    } else {
-        expected = HostRun(c.commandLine);
-    }
-    EXPECT_NE(dos.output.find("\r\n"), std::string::npos) << "standard output is a text stream";
-    EXPECT_EQ(WithLineFeeds(dos.output), expected.output);
-    EXPECT_EQ(dos.status, expected.status);
+// The batch file's output files of case n, read back after DOSBox has ended.
+ProgramRun DosRun(const fs::path& dir, size_t n) {
+    ProgramRun run;
+    run.output = ReadFile(dir / ("OUT" + std::to_string(n) + ".TXT"));
+    const std::string status = ReadFile(dir / ("ST" + std::to_string(n) + ".TXT"));
+    if (!status.empty()) run.status = status[0] - '0';
+    return run;
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLines, DosBox, ::testing::Range<size_t>(0, CASES.size()));
+TEST(DosBox, RunsMatchTheHostBuild) {
+    const fs::path com = BuildDir() / "TVNPROG.COM";
+    const fs::path host = BuildDir() / "tvnprog";
+    if (std::system("command -v dosbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "dosbox is not installed";
+    ASSERT_TRUE(fs::exists(com)) << com;
+    ASSERT_TRUE(fs::exists(host)) << host;
+    const WorkDir work;
+    ASSERT_FALSE(work.path.empty());
+    const fs::path dos = work.path / "dos";
+    fs::create_directory(dos);
+    fs::create_directory(work.path / "host");
+    fs::copy_file(com, dos / "TVNPROG.COM");
+    std::ofstream(dos / "RUN.BAT", std::ios::binary) << BatchFile();
+    // HOME keeps DOSBox's configuration file in the work directory; the batch
+    // file ends DOSBox, and the time limit ends a DOSBox that hangs.
+    const std::string command = "cd '" + work.path.string() + "' && HOME='" + work.path.string() +
+                                "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 120 dosbox -c 'mount c \"" +
+                                dos.string() + "\"' -c c: -c RUN.BAT < /dev/null > dosbox.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "dosbox did not finish the batch:\n"
+                                               << ReadFile(work.path / "dosbox.log");
+
+    for (size_t n = 0; n < CASES.size(); ++n) {
+        const DosCase& c = CASES[n];
+        SCOPED_TRACE("tvnprog " + c.commandLine);
+        const ProgramRun run = DosRun(dos, n);
+        ProgramRun expected;
+        if (c.findsNoAdapter) {
+            // The banner, then the failed selection.
+            expected.output = RunHost(host, work.path / "host", "/c 1").output + "  Adapter not found\n";
+            expected.status = 1;
+        } else {
+            expected = RunHost(host, work.path / "host", c.commandLine);
+        }
+        EXPECT_NE(run.output.find("\r\n"), std::string::npos) << "standard output is a text stream";
+        EXPECT_EQ(WithLineFeeds(run.output), expected.output);
+        EXPECT_EQ(run.status, expected.status);
+    }
+}
 
 }  // namespace
