@@ -66,7 +66,6 @@ std::string DescribeAdapter(size_t index, const sim::Adapter& a) {
                    a.flash.busyStatusReads);
     text += DescribeFaults(a.flash.faults);
     text += DescribeFlash(a.flash.contents);
-    text += "  Configuration block at 0x3FF00:\n";
     const std::string block = DescribeConfigBlock(a.flash.contents.data() + CONFIG_BLOCK_OFFSET);
     // Indent each of the block's lines under the adapter.
     size_t start = 0;
