@@ -103,11 +103,19 @@ SetupStep ReadSetupStep(const json& step, const Snippets& snippets, const std::s
 }
 
 Check ReadCheck(const json& check, const Snippets& snippets, const std::string& where) {
-    AllowOnly(check, {"flash", "file", "at", "hex", "text", "size", "absent", "erased", "equalsFile", "equalsFlash"},
+    AllowOnly(check,
+              {"flash", "file", "bench", "at", "hex", "text", "size", "absent", "erased", "equalsFile", "equalsFlash"},
               where);
     Check c;
     c.label = check.dump();
-    if (check.contains("flash") == check.contains("file")) Bad(where + ": name either \"flash\" or \"file\"");
+    if (check.contains("bench")) {
+        if (check.size() != 1 || !check["bench"].is_object() || check["bench"].empty())
+            Bad(where + ": a \"bench\" check is one non-empty object alone");
+        c.bench = check["bench"];
+        return c;
+    }
+    if (check.contains("flash") == check.contains("file"))
+        Bad(where + ": name one of \"flash\", \"file\" or \"bench\"");
     if (check.contains("flash")) c.flash = Number(check["flash"], where + ".flash");
     if (check.contains("file")) c.file = check["file"].get<std::string>();
     if (check.contains("at")) c.at = Number(check["at"], where + ".at");

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 // Before the run: a tvnbench command, or a file to create in the case's directory.
 struct SetupStep {
     std::vector<std::string> tvnbenchArgs;  // empty for a file
@@ -15,10 +17,11 @@ struct SetupStep {
     std::vector<uint8_t> content;
 };
 
-// After the run: one expectation about an adapter's flash or a file.
+// After the run: one expectation about an adapter's flash, a file or the bench's state.
 struct Check {
     std::optional<size_t> flash;  // the adapter whose flash (tvnbench/adapterN.bin) is checked ...
-    std::string file;             // ... or this file in the case's directory
+    std::string file;             // ... or this file in the case's directory ...
+    std::optional<nlohmann::json> bench;  // ... or these fields, which tvnbench/bench.json must hold
     std::optional<uint32_t> at;   // with content: the bytes from this offset; without: the whole content
     std::optional<std::vector<uint8_t>> content;  // "hex" or "text"
     std::optional<size_t> size;

@@ -37,6 +37,11 @@ struct CaseOnTarget {
     Target target;
 };
 
+// What ctest and failure messages show of a parameter, instead of its bytes.
+void PrintTo(const CaseOnTarget& param, std::ostream* os) {
+    *os << '"' << param.c->name << "\" on " << (param.target == Target::Host ? "tvnprog" : "tvnpc TVNPROG.COM");
+}
+
 std::vector<CaseOnTarget> AllCasesOnTargets() {
     std::vector<CaseOnTarget> all;
     for (const E2eCase& c : Table().cases)
@@ -90,6 +95,23 @@ std::string Difference(const Bytes& actual, const Bytes& expected, size_t base =
     return text;
 }
 
+// The first field of EXPECTED (an object, matched member by member) that ACTUAL lacks or holds
+// with another value; empty when ACTUAL holds them all.
+std::string FieldDifference(const nlohmann::json& actual, const nlohmann::json& expected, const std::string& path) {
+    if (!expected.is_object()) {
+        if (actual == expected) return "";
+        return path + " is " + actual.dump() + ", expected " + expected.dump();
+    }
+    if (!actual.is_object()) return path + " is " + actual.dump() + ", expected an object";
+    for (const auto& [key, value] : expected.items()) {
+        const std::string field = path + "." + key;
+        if (!actual.contains(key)) return field + " is missing";
+        if (std::string difference = FieldDifference(actual[key], value, field); !difference.empty())
+            return difference;
+    }
+    return "";
+}
+
 class E2e : public testing::TestWithParam<CaseOnTarget> {
 protected:
     void SetUp() override {
@@ -120,11 +142,16 @@ protected:
         }
     }
 
-    void CheckProtocolFaults(const E2eCase& c) {
+    void ReadBenchJson(nlohmann::json& bench) {
         std::ifstream in(cwd_ / "tvnbench/bench.json");
         ASSERT_TRUE(in) << "the run left no tvnbench/bench.json";
-        const auto bench = nlohmann::json::parse(in, nullptr, false);
+        bench = nlohmann::json::parse(in, nullptr, false);
         ASSERT_FALSE(bench.is_discarded()) << "the run left a tvnbench/bench.json that is not JSON";
+    }
+
+    void CheckProtocolFaults(const E2eCase& c) {
+        nlohmann::json bench;
+        ASSERT_NO_FATAL_FAILURE(ReadBenchJson(bench));
         const auto& lastRun = bench["lastRun"];
         if (c.protocolFaultsExpected)
             EXPECT_GT(lastRun["protocolFaultCount"].get<size_t>(), 0u);
@@ -134,6 +161,12 @@ protected:
 
     void RunCheck(const Check& check) {
         SCOPED_TRACE(check.label);
+        if (check.bench) {
+            nlohmann::json bench;
+            ASSERT_NO_FATAL_FAILURE(ReadBenchJson(bench));
+            EXPECT_EQ(FieldDifference(bench, *check.bench, "bench.json"), "");
+            return;
+        }
         const fs::path subject =
             check.flash ? cwd_ / "tvnbench" / ("adapter" + std::to_string(*check.flash) + ".bin") : cwd_ / check.file;
         if (check.absent) {
