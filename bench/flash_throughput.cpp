@@ -1,9 +1,6 @@
 // Programs and reads back the flash through WriteRom/ReadRom on each adapter
 // kind of the simulated PC and compares the controller work with the least
-// that the command order allows for a part that is always ready and never
-// protected: per 4-byte program a write enable, the latch poll (one status
-// read), the protection test (one status read), the program and the busy poll
-// (one status read); per 4-byte read one read command.
+// that the command order allows (bench/controller_costs.h).
 //
 //   flash_throughput [--size BYTES]   (default: the whole flash, 256 KiB)
 //
@@ -15,38 +12,10 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/controller_costs.h"
 #include "flash/flash_range.h"
-#include "machine/bench/bench_machine.h"
-#include "platform/adapters.h"
-#include "platform/phys_window.h"
-#include "sim/adapter.h"
 
 namespace {
-
-// Register accesses of one controller command with a controller that
-// completes at once: the start sequence, one completion read, and the data
-// and address registers the command needs.
-struct KindCosts {
-    const char* name;
-    sim::ControllerKind kind;
-    uint32_t bar;
-    uint64_t start;            // I/O: arm, command word, go, one control read; memory: go, one control read
-    bool addressIsARegister;   // memory kind: the address goes to its own register
-};
-
-const KindCosts kKinds[] = {
-    {"I/O", sim::ControllerKind::Io, 0x0000E001, 4, false},
-    {"memory", sim::ControllerKind::Mmio, 0xFE100000, 2, true},
-};
-
-struct Command {
-    bool sends, receives, hasAddress;
-};
-constexpr Command WREN{false, false, false}, RDSR{false, true, false}, PP{true, false, true}, READ{false, true, true};
-
-uint64_t Accesses(const KindCosts& k, const Command& c) {
-    return k.start + 1 + c.sends + c.receives + (c.hasAddress && k.addressIsARegister);
-}
 
 struct Result {
     double seconds;
@@ -56,20 +25,7 @@ struct Result {
 
 Result Run(const KindCosts& k, uint32_t size) {
     sim::Machine machine;
-    machine.a20.portA = true;
-    sim::AdapterSpec spec;
-    spec.kind = k.kind;
-    spec.deviceId = k.kind == sim::ControllerKind::Io ? 0x4100 : 0x4120;
-    spec.bar = k.bar;
-    sim::Adapter& adapter = sim::AddAdapter(machine, spec);
-    BenchAttach(&machine);
-    PrepareGdt();
-    g_AdapterCount = 0;
-    ScanAdapters();
-    SelectAdapter(0);
-    g_CurAdapter->ops.SPI_Identify();
-    machine.record.enabled = false;
-    adapter.resetCounters();
+    sim::Adapter& adapter = AttachOneAdapter(machine, k);
 
     std::vector<uint8_t> data(size), back(size);
     for (uint32_t i = 0; i < size; ++i) data[i] = uint8_t(i * 31 + (i >> 9));
@@ -83,8 +39,9 @@ Result Run(const KindCosts& k, uint32_t size) {
     r.seconds = std::chrono::duration<double>(end - begin).count();
     r.commands = adapter.commands;
     r.accesses = adapter.registerAccesses;
-    r.minCommands = units * (5 + 1);
-    r.minAccesses = units * (Accesses(k, WREN) + 3 * Accesses(k, RDSR) + Accesses(k, PP) + Accesses(k, READ));
+    const Work least = (ProgramUnit(k) + ReadUnit(k)) * units;
+    r.minCommands = least.commands;
+    r.minAccesses = least.accesses;
     r.dataOk = written && read && data == back && machine.protocolFaults.empty();
     BenchAttach(nullptr);
     return r;
