@@ -95,19 +95,24 @@ std::string Difference(const Bytes& actual, const Bytes& expected, size_t base =
     return text;
 }
 
-// The first field of EXPECTED (an object, matched member by member) that ACTUAL lacks or holds
-// with another value; empty when ACTUAL holds them all.
+// The first field of EXPECTED that ACTUAL lacks or holds with another value; empty when ACTUAL
+// holds them all. An object is matched member by member (an empty one only by an empty one), an
+// array element by element, anything else by equality.
 std::string FieldDifference(const nlohmann::json& actual, const nlohmann::json& expected, const std::string& path) {
-    if (!expected.is_object()) {
-        if (actual == expected) return "";
-        return path + " is " + actual.dump() + ", expected " + expected.dump();
+    const auto differs = [&] { return path + " is " + actual.dump() + ", expected " + expected.dump(); };
+    if (expected.is_array()) {
+        if (!actual.is_array() || actual.size() != expected.size()) return differs();
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (std::string d = FieldDifference(actual[i], expected[i], path + "[" + std::to_string(i) + "]"); !d.empty())
+                return d;
+        return "";
     }
-    if (!actual.is_object()) return path + " is " + actual.dump() + ", expected an object";
+    if (!expected.is_object() || expected.empty()) return actual == expected ? "" : differs();
+    if (!actual.is_object()) return differs();
     for (const auto& [key, value] : expected.items()) {
         const std::string field = path + "." + key;
         if (!actual.contains(key)) return field + " is missing";
-        if (std::string difference = FieldDifference(actual[key], value, field); !difference.empty())
-            return difference;
+        if (std::string d = FieldDifference(actual[key], value, field); !d.empty()) return d;
     }
     return "";
 }
