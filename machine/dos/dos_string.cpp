@@ -15,28 +15,8 @@ void* memcpy(void* destination, const void* source, size_t count) {
     return destination;
 }
 
-int memcmp(const void* a, const void* b, size_t count) {
-    const unsigned char* p = static_cast<const unsigned char*>(a);
-    const unsigned char* q = static_cast<const unsigned char*>(b);
-    for (; count; --count, ++p, ++q)
-        if (*p != *q) return *p - *q;
-    return 0;
-}
-
 size_t strlen(const char* text) {
     size_t n = 0;
     while (text[n]) ++n;
     return n;
-}
-
-int strcmp(const char* a, const char* b) {
-    while (*a && *a == *b) ++a, ++b;
-    return (unsigned char)*a - (unsigned char)*b;
-}
-
-char* strncpy(char* destination, const char* source, size_t count) {
-    size_t i = 0;
-    for (; i < count && source[i]; ++i) destination[i] = source[i];
-    for (; i < count; ++i) destination[i] = 0;
-    return destination;
 }

@@ -1,4 +1,4 @@
-// Memory and string functions of the DOS runtime.
+// Memory and string functions of the DOS runtime: those the system code uses.
 #pragma once
 
 #include <stddef.h>
@@ -9,10 +9,7 @@ extern "C" {
 
 void* memset(void* destination, int value, size_t count);
 void* memcpy(void* destination, const void* source, size_t count);
-int memcmp(const void* a, const void* b, size_t count);
 size_t strlen(const char* text);
-int strcmp(const char* a, const char* b);
-char* strncpy(char* destination, const char* source, size_t count);
 
 #ifdef __cplusplus
 }
