@@ -13,7 +13,31 @@ _start:
         subw    %di, %cx
         xorb    %al, %al
         rep stosb
+        call    set_up_coprocessor
         calll   DosStart                # ends the process with TvnMain's status
+
+# The progress percentages are computed with x87 instructions. With a
+# coprocessor present, its precision is set to that of a double (control word
+# 027Fh: round to nearest, all exceptions masked), so that each division and
+# multiplication rounds exactly as the host build's double arithmetic does.
+# The machine status word's EM bit says that there is none to ask; otherwise
+# FNINIT and FNSTSW, which do not wait, tell whether one answers.
+set_up_coprocessor:
+        smsw    %ax
+        testb   $0x04, %al              # EM
+        jnz     1f
+        fninit
+        pushw   $0x5A5A
+        movw    %sp, %bx
+        fnstsw  (%bx)                   # a coprocessor stores a status of 0
+        popw    %ax
+        testb   %al, %al
+        jnz     1f
+        fldcw   double_precision
+1:      ret
+
+double_precision:
+        .word   0x027F
 
 no_memory:
         movw    $no_memory_text, %dx
