@@ -1,6 +1,9 @@
 // The host tvnprog: the system's program on the simulated PC of the virtual
-// bench in ./tvnbench. The bench is saved however the run ends, also when an
-// operation ends the process itself with exit().
+// bench in ./tvnbench. The bench is saved however the run ends: on return from
+// main, when an operation ends the process itself with exit(), and when a
+// signal (Ctrl-C, a kill, a closed terminal) ends it, as a real machine keeps
+// whatever the flash holds when the program is stopped.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +17,15 @@ benchdir::Bench* g_bench = nullptr;
 
 void SaveBenchAtExit() { benchdir::SaveBench(*g_bench); }
 
+// Saving is not async-signal-safe; the run is ending anyway, and the simulated
+// machine's state is consistent between any two of its accesses, which is where
+// the system code spends its time.
+void SaveBenchOnSignal(int signal) {
+    std::signal(signal, SIG_DFL);
+    benchdir::SaveBench(*g_bench);
+    std::raise(signal);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -26,5 +38,6 @@ int main(int argc, char** argv) {
     bench->protocolFaultsNotKept = 0;
     BenchAttach(&bench->machine);
     std::atexit(SaveBenchAtExit);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SaveBenchOnSignal);
     return TvnMain(argc, argv);
 }
