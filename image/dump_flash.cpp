@@ -14,8 +14,9 @@ uint8_t DumpFlash(uint32_t position) {
         return 0;
     }
     uint8_t status = 0;
-    // A failed status read has printed its message; the dump goes on with 0.
-    if (!g_CurAdapter->ops.SPI_ReadSR(&status)) status = 0;
+    // A failed status read prints its message and leaves the byte at 0; the
+    // dump goes on.
+    g_CurAdapter->ops.SPI_ReadSR(&status);
     printf("Print flash content at 0x%lX, status register 0x%X\n", (unsigned long)position, (unsigned)status);
     uint8_t buffer[DUMP_SIZE];
     if (!ReadRom(position, buffer, DUMP_SIZE)) return 0;
