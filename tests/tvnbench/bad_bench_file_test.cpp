@@ -68,6 +68,8 @@ const BadBench BAD_BENCHES[] = {
     {"FewerFaultsCountedThanKept",
      EditJson([](json& j) { j["lastRun"] = {{"protocolFaultCount", 0}, {"protocolFaults", {"a fault"}}}; }),
      "tvnbench/bench.json: field \"lastRun.protocolFaultCount\": fewer than the texts in \"lastRun.protocolFaults\""},
+    {"TwoAdaptersAtOnePlace", EditJson([](json& j) { j["adapters"][1]["bus"] = "0x01"; }),
+     "tvnbench/bench.json: field \"adapters\": adapters 0 and 1 are both at bus 01 device/function 00"},
     {"ImageMissing", [](const fs::path& b) { fs::remove(b / "adapter1.bin"); },
      "tvnbench/adapter1.bin: cannot be opened (the flash image of an adapter in bench.json)"},
     {"ImageShort", [](const fs::path& b) { fs::resize_file(b / "adapter0.bin", 100); },

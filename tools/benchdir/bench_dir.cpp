@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/pc.h"
+#include "tools/benchdir/adapter_conflicts.h"
 #include "tools/benchdir/bench_values.h"
 #include "tools/benchdir/fault_fields.h"
 #include "tools/benchdir/json_fields.h"
@@ -229,6 +230,9 @@ std::unique_ptr<Bench> OpenBench(const fs::path& dir) {
     ReadMachine(top.object("machine"), bench->machine);
     const auto adapters = top.objects("adapters");
     for (size_t i = 0; i < adapters.size(); ++i) ReadAdapter(adapters[i], ImagePath(dir, i), bench->machine);
+    std::vector<sim::AdapterSpec> specs;
+    for (const sim::Adapter* adapter : bench->machine.adapters) specs.push_back(adapter->spec);
+    if (auto conflict = FindAdapterConflict(specs)) top.fail("adapters", *conflict);
     const JsonFields lastRun = top.object("lastRun");
     lastRun.allowOnly({"protocolFaultCount", "protocolFaults"});
     bench->machine.protocolFaults = lastRun.texts("protocolFaults");

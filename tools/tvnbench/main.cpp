@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "tools/benchdir/adapter_conflicts.h"
 #include "tools/benchdir/bench_dir.h"
 #include "tools/benchdir/bench_values.h"
 #include "tools/benchdir/fault_fields.h"
@@ -68,6 +69,7 @@ void Init(const fs::path& dir, const std::vector<std::string>& adapterArgs) {
         if (!spec) Fail("--adapter: " + error);
         adapters.push_back(*spec);
     }
+    if (auto conflict = benchdir::FindAdapterConflict(adapters)) Fail("--adapter: " + *conflict);
     benchdir::InitBench(dir, adapters);
 }
 
