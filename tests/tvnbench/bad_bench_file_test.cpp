@@ -1,8 +1,9 @@
-// A bench directory with a bad file: tvnbench and tvnprog both refuse it with
+// A bench directory with a bad file: tvnbench, tvnprog and tvnpc refuse it with
 // one line naming the file and the field, exit status 2, nothing on stdout.
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 #include "tests/tvnbench/bench_fixture.h"
 
@@ -78,12 +79,17 @@ const BadBench BAD_BENCHES[] = {
 
 class BadBenchFileTest : public BenchDirTest, public testing::WithParamInterface<BadBench> {};
 
-TEST_P(BadBenchFileTest, BothProgramsNameTheFileAndTheField) {
+TEST_P(BadBenchFileTest, EveryProgramNamesTheFileAndTheField) {
     ASSERT_EQ(Tvnbench({"init"}).status, 0);
     GetParam().spoil(Bench());
     const std::vector<uint8_t> imageBefore = ReadBytes("tvnbench/adapter1.bin");
 
-    for (const ProgramRun& run : {Tvnbench({"show"}), Tvnprog({"/l"})}) {
+    std::vector<ProgramRun> runs = {Tvnbench({"show"}), Tvnprog({"/l"})};
+    // The DOS program on the emulated PC reads the same bench, when it is built.
+    const fs::path emulator = BuildDir() / "tvnpc", program = BuildDir() / "TVNPROG.COM";
+    if (fs::exists(emulator) && fs::exists(program))
+        runs.push_back(RunProgram({emulator.string(), program.string(), "/l"}, cwd_, ""));
+    for (const ProgramRun& run : runs) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, BenchError(GetParam().error));
