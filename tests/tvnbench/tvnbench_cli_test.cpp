@@ -100,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadWords{{"set", "--flash-status", "0", "03"}, "only bits 2, 3, 4 and 7 (0x9C)"},
         BadWords{{"set", "--flash-status", "2", "80"}, "--flash-status: no adapter 2 on the bench"},
         BadWords{{"set", "--date", "2011-13-01"}, "--date: expected YYYY-MM-DD"},
+        BadWords{{"set", "--busy-reads", "0", "0x10"}, "--busy-reads: \"0x10\" is not a whole number up to 1000000"},
         BadWords{{"load", "2", "fw.bin"}, "adapter 2 is not on the bench (it has 2)"},
         BadWords{{"load", "0", "missing.bin"}, "missing.bin: cannot be opened"},
         BadWords{{"fault", "0", "stuck-go"}, "no fault named \"stuck-go\""},
@@ -113,7 +114,8 @@ TEST_F(TvnbenchTest, SetChangesTheMachineAsShowTellsIt) {
     ASSERT_EQ(Tvnbench({"init"}).status, 0);
     const ProgramRun run = Tvnbench({"set", "--mode", "v86", "--pci-bios", "absent", "--controller", "ineffective",
                                      "--a20", "on", "--memory-at-0", "01 02 03 04 05 06 07 08", "--memory-at-1mib",
-                                     "0102030405060708", "--flash-status", "1", "8C"});
+                                     "0102030405060708", "--flash-status", "1", "8C", "--completion-reads", "0", "3",
+                                     "--busy-reads", "1", "10"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out + run.err, "");
     const std::string show = Tvnbench({"show"}).out;
@@ -123,7 +125,12 @@ TEST_F(TvnbenchTest, SetChangesTheMachineAsShowTellsIt) {
                                "  Memory at 0:     01 02 03 04 05 06 07 08\n"
                                "  Memory at 1 MiB: 01 02 03 04 05 06 07 08\n"))
         << show;
-    EXPECT_TRUE(Contains(show, "  Flash part: PM25LD020C, status register 0x8C\n")) << show;
+    EXPECT_TRUE(Contains(show, "  Flash part: AT25F2048, status register 0x00\n"
+                               "  Controller completion reads: 3, flash busy status reads: 0\n"))
+        << show;
+    EXPECT_TRUE(Contains(show, "  Flash part: PM25LD020C, status register 0x8C\n"
+                               "  Controller completion reads: 0, flash busy status reads: 10\n"))
+        << show;
 
     ASSERT_EQ(Tvnbench({"set", "--controller", "effective", "--a20", "off", "--mode", "real"}).status, 0);
     EXPECT_TRUE(Contains(Tvnbench({"show"}).out,

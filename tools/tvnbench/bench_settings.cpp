@@ -1,6 +1,7 @@
 #include "tools/tvnbench/bench_settings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "tools/benchdir/bench_values.h"
@@ -51,20 +52,31 @@ bool SetTime(const std::string& text, sim::Clock& clock, std::string& error) {
     return true;
 }
 
-// Calls SET(adapter, value) for each ADAPTER VALUE pair of an option.
+std::optional<uint32_t> ParseDecimal(const std::string& text) {
+    uint32_t value;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+enum class Base { Decimal, Hex };
+
+// Calls SET(adapter, value) for each ADAPTER VALUE pair of an option. The adapter is numbered in
+// decimal, as in load, save and fault; the value is written in BASE.
 template <class Set>
-bool ForEachAdapterValue(const std::vector<std::string>& pairs, const char* option, uint32_t max,
+bool ForEachAdapterValue(const std::vector<std::string>& pairs, const char* option, Base base, uint32_t max,
                          benchdir::Bench& bench, std::string& error, Set set) {
     for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
-        const auto index = benchdir::ParseHex(pairs[i]);
-        const auto value = benchdir::ParseHex(pairs[i + 1]);
+        const auto index = ParseDecimal(pairs[i]);
+        const auto value = base == Base::Hex ? benchdir::ParseHex(pairs[i + 1]) : ParseDecimal(pairs[i + 1]);
         if (!index || *index >= bench.machine.adapters.size()) {
             error = std::string(option) + ": no adapter " + pairs[i] + " on the bench";
             return false;
         }
         if (!value || *value > max) {
-            error = std::string(option) + ": \"" + pairs[i + 1] + "\" is not a hexadecimal number up to " +
-                    benchdir::FormatHex(max, 1);
+            error = std::string(option) + ": \"" + pairs[i + 1] + "\" is not a " +
+                    (base == Base::Hex ? "hexadecimal number up to " + benchdir::FormatHex(max, 1)
+                                       : "whole number up to " + std::to_string(max));
             return false;
         }
         if (!set(*bench.machine.adapters[*index], *value, error)) return false;
@@ -93,11 +105,10 @@ void AddSettingOptions(CLI::App& set, BenchSettings& s) {
                    "ADAPTER VALUE: the flash status register (bits 2, 3, 4, 7: 0x9C), hexadecimal")
         ->expected(2);
     set.add_option("--completion-reads", s.completionReads,
-                   "ADAPTER N: control reads that show a command still running, hexadecimal")
+                   "ADAPTER N: control reads that show a command still running")
         ->expected(2);
     set.add_option("--busy-reads", s.busyReads,
-                   "ADAPTER N: status reads the flash stays busy after a program, erase or status write, "
-                   "hexadecimal")
+                   "ADAPTER N: status reads the flash stays busy after a program, erase or status write")
         ->expected(2);
 }
 
@@ -118,7 +129,7 @@ bool ApplySettings(const BenchSettings& s, benchdir::Bench& bench, std::string& 
     if (s.date && !SetDate(*s.date, m.clock, error)) return false;
     if (s.time && !SetTime(*s.time, m.clock, error)) return false;
     if (s.dayOfWeek) m.clock.dayOfWeek = uint8_t(*s.dayOfWeek);
-    return ForEachAdapterValue(s.flashStatus, "--flash-status", 0xFF, bench, error,
+    return ForEachAdapterValue(s.flashStatus, "--flash-status", Base::Hex, 0xFF, bench, error,
                                [](sim::Adapter& a, uint32_t v, std::string& e) {
                                    if (v & ~LASTING_STATUS_BITS) {
                                        e = "--flash-status: only bits 2, 3, 4 and 7 (0x9C) can be set";
@@ -127,12 +138,12 @@ bool ApplySettings(const BenchSettings& s, benchdir::Bench& bench, std::string& 
                                    a.flash.status = uint8_t(v);
                                    return true;
                                }) &&
-           ForEachAdapterValue(s.completionReads, "--completion-reads", 1000000, bench, error,
+           ForEachAdapterValue(s.completionReads, "--completion-reads", Base::Decimal, 1000000, bench, error,
                                [](sim::Adapter& a, uint32_t v, std::string&) {
                                    a.completionReads = v;
                                    return true;
                                }) &&
-           ForEachAdapterValue(s.busyReads, "--busy-reads", 1000000, bench, error,
+           ForEachAdapterValue(s.busyReads, "--busy-reads", Base::Decimal, 1000000, bench, error,
                                [](sim::Adapter& a, uint32_t v, std::string&) {
                                    a.flash.busyStatusReads = v;
                                    return true;
