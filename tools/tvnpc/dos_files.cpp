@@ -1,0 +1,129 @@
+#include "tools/tvnpc/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tools/tvnpc/dos_path.h"
+
+namespace tvnpc {
+
+namespace {
+
+constexpr uint16_t ATTRIBUTE_READ_ONLY = 0x01;
+constexpr uint16_t ATTRIBUTE_DIRECTORY = 0x10;
+constexpr uint16_t ATTRIBUTE_ARCHIVE = 0x20;
+// A file position from 2 GiB up is "before the start" in DOS's signed arithmetic: no I/O there.
+constexpr uint32_t NEGATIVE_POSITION = 0x80000000u;
+
+DosResult Error(uint16_t code) { return {code, 0}; }
+DosResult Value(uint32_t value) { return {0, value}; }
+
+}  // namespace
+
+DosFiles::~DosFiles() { closeAll(); }
+
+void DosFiles::closeAll() {
+    for (OpenFile& f : files_) {
+        if (f.fd >= 0) ::close(f.fd);
+        f = OpenFile{};
+    }
+}
+
+DosFiles::OpenFile* DosFiles::find(uint16_t handle) {
+    if (handle < FIRST_FILE_HANDLE || handle >= HANDLES || files_[handle].fd < 0) return nullptr;
+    return &files_[handle];
+}
+
+DosResult DosFiles::adopt(int fd, bool readable, bool writable) {
+    for (uint16_t h = FIRST_FILE_HANDLE; h < HANDLES; ++h) {
+        if (files_[h].fd >= 0) continue;
+        files_[h] = OpenFile{fd, readable, writable, 0};
+        return Value(h);
+    }
+    ::close(fd);
+    return Error(DOS_TOO_MANY_OPEN_FILES);
+}
+
+DosResult DosFiles::create(const std::string& name) {
+    const ResolvedPath path = ResolveDosPath(root_, name);
+    if (path.error) return Error(path.error);
+    struct stat st {};
+    if (path.exists && ::stat(path.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Error(DOS_ACCESS_DENIED);
+    const int fd = ::open(path.host.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) return Error(DOS_ACCESS_DENIED);
+    return adopt(fd, true, true);
+}
+
+DosResult DosFiles::open(const std::string& name, uint8_t mode) {
+    const uint8_t access = mode & 0x07;
+    if (access > 2) return Error(DOS_INVALID_ACCESS);
+    const ResolvedPath path = ResolveDosPath(root_, name);
+    if (path.error) return Error(path.error);
+    if (!path.exists) return Error(DOS_FILE_NOT_FOUND);
+    struct stat st {};
+    if (::stat(path.host.c_str(), &st) != 0) return Error(DOS_FILE_NOT_FOUND);
+    if (S_ISDIR(st.st_mode)) return Error(DOS_ACCESS_DENIED);
+    static constexpr int FLAGS[] = {O_RDONLY, O_WRONLY, O_RDWR};
+    const int fd = ::open(path.host.c_str(), FLAGS[access]);
+    if (fd < 0) return Error(DOS_ACCESS_DENIED);
+    return adopt(fd, access != 1, access != 0);
+}
+
+DosResult DosFiles::close(uint16_t handle) {
+    OpenFile* f = find(handle);
+    if (!f) return Error(DOS_INVALID_HANDLE);
+    ::close(f->fd);
+    *f = OpenFile{};
+    return Value(0);
+}
+
+DosResult DosFiles::read(uint16_t handle, void* data, uint16_t count) {
+    OpenFile* f = find(handle);
+    if (!f) return Error(DOS_INVALID_HANDLE);
+    if (!f->readable || f->position >= NEGATIVE_POSITION) return Error(DOS_ACCESS_DENIED);
+    const ssize_t n = ::pread(f->fd, data, count, off_t(f->position));
+    if (n < 0) return Error(DOS_ACCESS_DENIED);
+    f->position += uint32_t(n);
+    return Value(uint32_t(n));
+}
+
+DosResult DosFiles::write(uint16_t handle, const void* data, uint16_t count) {
+    OpenFile* f = find(handle);
+    if (!f) return Error(DOS_INVALID_HANDLE);
+    if (!f->writable || f->position >= NEGATIVE_POSITION) return Error(DOS_ACCESS_DENIED);
+    if (count == 0) return ::ftruncate(f->fd, off_t(f->position)) == 0 ? Value(0) : Error(DOS_ACCESS_DENIED);
+    const ssize_t n = ::pwrite(f->fd, data, count, off_t(f->position));
+    if (n < 0) return Error(DOS_ACCESS_DENIED);
+    f->position += uint32_t(n);
+    return Value(uint32_t(n));
+}
+
+DosResult DosFiles::seek(uint16_t handle, uint8_t origin, int32_t distance) {
+    OpenFile* f = find(handle);
+    if (!f) return Error(DOS_INVALID_HANDLE);
+    uint32_t base = 0;
+    if (origin == 1) {
+        base = f->position;
+    } else if (origin == 2) {
+        struct stat st {};
+        if (::fstat(f->fd, &st) != 0) return Error(DOS_ACCESS_DENIED);
+        base = uint32_t(st.st_size);
+    } else if (origin != 0) {
+        return Error(DOS_INVALID_FUNCTION);
+    }
+    // DOS lets the pointer go before the start without an error; I/O there fails.
+    f->position = base + uint32_t(distance);
+    return Value(f->position);
+}
+
+DosResult DosFiles::attributes(const std::string& name) {
+    const ResolvedPath path = ResolveDosPath(root_, name);
+    if (path.error) return Error(path.error);
+    struct stat st {};
+    if (!path.exists || ::stat(path.host.c_str(), &st) != 0) return Error(DOS_FILE_NOT_FOUND);
+    if (S_ISDIR(st.st_mode)) return Value(ATTRIBUTE_DIRECTORY);
+    return Value(ATTRIBUTE_ARCHIVE | (::access(path.host.c_str(), W_OK) == 0 ? 0 : ATTRIBUTE_READ_ONLY));
+}
+
+}  // namespace tvnpc

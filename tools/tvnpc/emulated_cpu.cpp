@@ -1,0 +1,103 @@
+#include "tools/tvnpc/emulated_cpu.h"
+
+#include <stdexcept>
+
+namespace tvnpc {
+
+namespace {
+
+// Everything from 1 MiB to the top of the 32-bit address space.
+constexpr uint64_t HIGH_MEMORY_SIZE = 0x100000000ull - EmulatedCpu::LOW_MEMORY;
+constexpr uint32_t CARRY_FLAG = 0x0001;
+
+}  // namespace
+
+EmulatedCpu::EmulatedCpu(sim::Machine& machine, InterruptHandler onInterrupt)
+    : machine_(machine), onInterrupt_(std::move(onInterrupt)) {
+    check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc_), "uc_open");
+    check(uc_mem_map_ptr(uc_, 0, LOW_MEMORY, UC_PROT_ALL, machine_.ram.data()), "mapping the first MiB");
+    check(uc_mmio_map(uc_, LOW_MEMORY, HIGH_MEMORY_SIZE, HighRead, this, HighWrite, this),
+          "mapping the memory above 1 MiB");
+    uc_hook hook;
+    check(uc_hook_add(uc_, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(PortIn), this, 1, 0, UC_X86_INS_IN),
+          "hooking IN");
+    check(uc_hook_add(uc_, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(PortOut), this, 1, 0, UC_X86_INS_OUT),
+          "hooking OUT");
+    check(uc_hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(Interrupt), this, 1, 0), "hooking INT");
+    // Run until a handler stops the engine, wherever the program goes.
+    check(uc_ctl_exits_enable(uc_), "enabling exits");
+}
+
+EmulatedCpu::~EmulatedCpu() { uc_close(uc_); }
+
+void EmulatedCpu::check(uc_err err, const char* what) const {
+    if (err != UC_ERR_OK) throw std::runtime_error(std::string("unicorn: ") + what + ": " + uc_strerror(err));
+}
+
+uint32_t EmulatedCpu::reg(int id) const {
+    uint64_t value = 0;
+    check(uc_reg_read(uc_, id, &value), "reading a register");
+    return uint32_t(value);
+}
+
+void EmulatedCpu::setReg(int id, uint32_t value) {
+    uint64_t wide = value;
+    check(uc_reg_write(uc_, id, &wide), "writing a register");
+}
+
+bool EmulatedCpu::carry() const { return reg(UC_X86_REG_EFLAGS) & CARRY_FLAG; }
+
+void EmulatedCpu::setCarry(bool set) {
+    const uint32_t flags = reg(UC_X86_REG_EFLAGS);
+    setReg(UC_X86_REG_EFLAGS, set ? flags | CARRY_FLAG : flags & ~CARRY_FLAG);
+}
+
+void EmulatedCpu::read(uint32_t linear, void* data, size_t size) const {
+    check(uc_mem_read(uc_, linear, data, size), "reading memory");
+}
+
+void EmulatedCpu::write(uint32_t linear, const void* data, size_t size) {
+    check(uc_mem_write(uc_, linear, data, size), "writing memory");
+}
+
+void EmulatedCpu::countInstructions() {
+    uc_hook hook;
+    check(uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(Instruction), this, 1, 0),
+          "hooking instructions");
+}
+
+bool EmulatedCpu::run(uint16_t cs, uint16_t ip, std::string& error) {
+    setReg(UC_X86_REG_CS, cs);
+    const uc_err err = uc_emu_start(uc_, ip, 0, 0, 0);
+    if (err == UC_ERR_OK) return true;
+    error = uc_strerror(err);
+    return false;
+}
+
+void EmulatedCpu::stop() { uc_emu_stop(uc_); }
+
+uint32_t EmulatedCpu::PortIn(uc_engine*, uint32_t port, int size, void* self) {
+    return static_cast<EmulatedCpu*>(self)->machine_.portRead(uint16_t(port), unsigned(size));
+}
+
+void EmulatedCpu::PortOut(uc_engine*, uint32_t port, int size, uint32_t value, void* self) {
+    static_cast<EmulatedCpu*>(self)->machine_.portWrite(uint16_t(port), unsigned(size), value);
+}
+
+uint64_t EmulatedCpu::HighRead(uc_engine*, uint64_t offset, unsigned size, void* self) {
+    return static_cast<EmulatedCpu*>(self)->machine_.memoryRead(uint32_t(LOW_MEMORY + offset), size);
+}
+
+void EmulatedCpu::HighWrite(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* self) {
+    static_cast<EmulatedCpu*>(self)->machine_.memoryWrite(uint32_t(LOW_MEMORY + offset), size, uint32_t(value));
+}
+
+void EmulatedCpu::Interrupt(uc_engine*, uint32_t vector, void* self) {
+    static_cast<EmulatedCpu*>(self)->onInterrupt_(uint8_t(vector));
+}
+
+void EmulatedCpu::Instruction(uc_engine*, uint64_t, uint32_t, void* self) {
+    ++static_cast<EmulatedCpu*>(self)->instructions_;
+}
+
+}  // namespace tvnpc

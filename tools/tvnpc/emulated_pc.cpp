@@ -1,0 +1,110 @@
+#include "tools/tvnpc/emulated_pc.h"
+
+#include <cstdio>
+
+#include "tools/tvnpc/bios_services.h"
+#include "tools/tvnpc/com_loader.h"
+#include "tools/tvnpc/console.h"
+#include "tools/tvnpc/dos_files.h"
+#include "tools/tvnpc/dos_services.h"
+#include "tools/tvnpc/emulated_cpu.h"
+
+namespace tvnpc {
+
+namespace {
+
+constexpr uint8_t INT_VIDEO = 0x10, INT_TIME_PCI = 0x1A, INT_DOS = 0x21;
+constexpr uint8_t INT_OPCODE = 0xCD;
+
+std::string Hex(const char* format, unsigned a, unsigned b = 0, unsigned c = 0) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+}  // namespace
+
+struct EmulatedPc::Parts {
+    Parts(sim::Machine& m, const PcOptions& options)
+        : machine(m),
+          cpu(m, [this](uint8_t vector) { interrupt(vector); }),
+          screen(m.ram),
+          console(screen, options.inputFd, options.outputFd, options.errorFd),
+          files(options.driveC),
+          dos(cpu, m.clock, files, console) {}
+
+    void interrupt(uint8_t vector);
+    // An INT instruction leaves IP behind its two bytes; a processor exception does not.
+    bool softwareInterrupt(uint8_t vector) const;
+
+    sim::Machine& machine;
+    EmulatedCpu cpu;
+    TextScreen screen;
+    Console console;
+    DosFiles files;
+    DosServices dos;
+    ServiceOutcome end;  // how the run ended, once the CPU is stopped
+};
+
+bool EmulatedPc::Parts::softwareInterrupt(uint8_t vector) const {
+    uint8_t bytes[2] = {};
+    const uint32_t ip = cpu.reg(UC_X86_REG_IP);
+    if (ip < 2) return false;
+    cpu.read(uint32_t(cpu.reg(UC_X86_REG_CS)) * 16 + ip - 2, bytes, 2);
+    return bytes[0] == INT_OPCODE && bytes[1] == vector;
+}
+
+void EmulatedPc::Parts::interrupt(uint8_t vector) {
+    ServiceOutcome outcome;
+    if (!softwareInterrupt(vector))
+        outcome = ServiceOutcome::stop(Hex("processor exception %02Xh at %04X:%04X", vector,
+                                                  cpu.reg(UC_X86_REG_CS), cpu.reg(UC_X86_REG_IP)));
+    else if (vector == INT_DOS)
+        outcome = dos.call();
+    else if (vector == INT_VIDEO)
+        outcome = VideoBios(cpu, screen);
+    else if (vector == INT_TIME_PCI)
+        outcome = PciBios(cpu, machine);
+    else
+        outcome = ServiceOutcome::unsupported(Hex("INT %02Xh", vector));
+    if (outcome.kind == ServiceOutcome::Done) return;
+    end = outcome;
+    cpu.stop();
+}
+
+EmulatedPc::EmulatedPc(sim::Machine& machine, PcOptions options)
+    : parts_(std::make_unique<Parts>(machine, options)) {
+    if (options.countInstructions) parts_->cpu.countInstructions();
+}
+
+EmulatedPc::~EmulatedPc() = default;
+
+const TextScreen& EmulatedPc::screen() const { return parts_->screen; }
+
+PcRun EmulatedPc::run(const std::vector<uint8_t>& program, const std::string& programName,
+                      const std::vector<std::string>& words) {
+    PcRun result;
+    auto stopped = [&result](std::string why) {
+        result.status = PcRun::STOPPED;
+        result.stopped = std::move(why);
+        return result;
+    };
+    const std::optional<std::string> tail = CommandTail(words);
+    if (!tail) return stopped("the command line is longer than the 126 characters of a DOS command tail");
+    Parts& p = *parts_;
+    p.screen.reset();
+    if (!LoadCom(p.cpu, program, *tail, programName))
+        return stopped(Hex("the program (%u bytes) does not fit into a .COM segment", unsigned(program.size())));
+    p.end = ServiceOutcome::stop("the processor stopped before the program ended");
+    std::string error;
+    const bool ran = p.cpu.run(PROGRAM_SEGMENT, COM_ENTRY, error);
+    result.instructions = p.cpu.instructions();
+    if (!ran)
+        return stopped("the processor stopped at " + Hex("%04X:%04X", p.cpu.reg(UC_X86_REG_CS), p.cpu.reg(UC_X86_REG_IP)) +
+                       ": " + error);
+    if (p.end.kind == ServiceOutcome::Stop) return stopped(p.end.why);
+    result.status = p.end.status;
+    return result;
+}
+
+}  // namespace tvnpc

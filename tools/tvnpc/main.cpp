@@ -1,0 +1,81 @@
+// build/tvnpc: runs a DOS .COM program (TVNPROG.COM) instruction by
+// instruction on an emulated 386 PC whose hardware is the virtual bench in
+// ./tvnbench, the same bench the host tvnprog uses. The program's standard
+// input and output are tvnpc's, and so is its exit status; a run that asks for
+// something the emulated PC does not provide ends with status 3. The bench is
+// saved however the run ends, also when a signal stops it, as a real machine
+// keeps whatever its flash holds when the program is stopped.
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/benchdir/bench_dir.h"
+#include "tools/tvnpc/emulated_pc.h"
+
+namespace {
+
+constexpr int USAGE_STATUS = 2;  // as tvnbench's for a bench it cannot read
+
+benchdir::Bench* g_bench = nullptr;
+
+// Saving is not async-signal-safe; the run is ending anyway, and the simulated
+// machine is consistent between any two of its accesses, which is where the
+// emulated processor spends its time.
+void SaveBenchOnSignal(int signal) {
+    std::signal(signal, SIG_DFL);
+    benchdir::SaveBench(*g_bench);
+    std::raise(signal);
+}
+
+std::string DosProgramName(const std::filesystem::path& file) {
+    std::string name = file.filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Runs a DOS .COM program on an emulated 386 PC with the hardware of the virtual bench in "
+                 "./tvnbench; the current directory is drive C:."};
+    std::string program, screenFile;
+    app.add_option("--screen", screenFile, "at the end, write the 80 x 25 text screen and the cursor into this file");
+    app.add_option("PROGRAM", program, "the .COM file; every word behind it goes to the program")->required();
+    app.prefix_command();
+    CLI11_PARSE(app, argc, argv);
+    const std::vector<std::string> words = app.remaining();
+
+    std::ifstream in(program, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "tvnpc: %s: cannot be opened\n", program.c_str());
+        return USAGE_STATUS;
+    }
+    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    const std::unique_ptr<benchdir::Bench> bench = benchdir::OpenBench("tvnbench");
+    bench->machine.record.enabled = false;  // nobody reads it here, and a whole-flash write fills it fast
+    bench->machine.protocolFaults.clear();   // the bench keeps this run's faults, not the last one's
+    bench->protocolFaultsNotKept = 0;
+    g_bench = bench.get();
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SaveBenchOnSignal);
+
+    tvnpc::EmulatedPc pc(bench->machine, tvnpc::PcOptions{});
+    const tvnpc::PcRun run = pc.run(image, DosProgramName(program), words);
+    if (!run.stopped.empty()) std::fprintf(stderr, "tvnpc: %s\n", run.stopped.c_str());
+    // The hardware keeps what the run did to it, however the run ended.
+    if (!benchdir::SaveBench(*bench)) return USAGE_STATUS;
+    if (!screenFile.empty()) {
+        std::ofstream out(screenFile, std::ios::binary | std::ios::trunc);
+        out << pc.screen().render();
+        if (!out) {
+            std::fprintf(stderr, "tvnpc: %s: cannot be written\n", screenFile.c_str());
+            return USAGE_STATUS;
+        }
+    }
+    return run.status;
+}
