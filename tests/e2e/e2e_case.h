@@ -19,10 +19,10 @@ struct SetupStep {
 
 // After the run: one expectation about an adapter's flash, a file or the bench's state.
 struct Check {
-    std::optional<size_t> flash;  // the adapter whose flash (tvnbench/adapterN.bin) is checked ...
-    std::string file;             // ... or this file in the case's directory ...
+    std::optional<size_t> flash;          // the adapter whose flash (tvnbench/adapterN.bin) is checked ...
+    std::string file;                     // ... or this file in the case's directory ...
     std::optional<nlohmann::json> bench;  // ... or these fields, which tvnbench/bench.json must hold
-    std::optional<uint32_t> at;   // with content: the bytes from this offset; without: the whole content
+    std::optional<uint32_t> at;           // with content: the bytes from this offset; without: the whole content
     std::optional<std::vector<uint8_t>> content;  // "hex" or "text"
     std::optional<size_t> size;
     bool absent = false;  // the file does not exist
