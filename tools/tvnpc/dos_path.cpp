@@ -99,7 +99,7 @@ ResolvedPath ResolveDosPath(const fs::path& root, const std::string& name) {
             hostParts.pop_back();
             continue;
         }
-        if (!IsShortName(part)) return Refused(last ? DOS_FILE_NOT_FOUND : DOS_PATH_NOT_FOUND);
+        if (!IsShortName(part)) return Refused(last && !part.empty() ? DOS_FILE_NOT_FOUND : DOS_PATH_NOT_FOUND);
         fs::path dir = root;
         for (const std::string& p : hostParts) dir /= p;
         const std::optional<std::string> entry = FindEntry(dir, part);
@@ -115,7 +115,7 @@ ResolvedPath ResolveDosPath(const fs::path& root, const std::string& name) {
         if (!Inside(root, resolved.host)) return Refused(DOS_ACCESS_DENIED);
         return resolved;
     }
-    return Refused(DOS_PATH_NOT_FOUND);  // no file name: the root or a directory path with "\" at its end
+    return Refused(DOS_PATH_NOT_FOUND);  // no file name: the path ends in "."
 }
 
 }  // namespace tvnpc

@@ -9,6 +9,9 @@ namespace {
 // Everything from 1 MiB to the top of the 32-bit address space.
 constexpr uint64_t HIGH_MEMORY_SIZE = 0x100000000ull - EmulatedCpu::LOW_MEMORY;
 constexpr uint32_t CARRY_FLAG = 0x0001;
+constexpr uint32_t IOPL_3 = 0x3000;
+constexpr uint32_t VM_FLAG = 0x20000;
+constexpr uint32_t CR0_PE = 0x0001;
 
 }  // namespace
 
@@ -58,6 +61,11 @@ void EmulatedCpu::read(uint32_t linear, void* data, size_t size) const {
 
 void EmulatedCpu::write(uint32_t linear, const void* data, size_t size) {
     check(uc_mem_write(uc_, linear, data, size), "writing memory");
+}
+
+void EmulatedCpu::enterVirtual8086() {
+    setReg(UC_X86_REG_CR0, reg(UC_X86_REG_CR0) | CR0_PE);
+    setReg(UC_X86_REG_EFLAGS, reg(UC_X86_REG_EFLAGS) | VM_FLAG | IOPL_3);
 }
 
 void EmulatedCpu::countInstructions() {

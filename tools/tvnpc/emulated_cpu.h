@@ -37,6 +37,12 @@ public:
     void read(uint32_t linear, void* data, size_t size) const;
     void write(uint32_t linear, const void* data, size_t size);
 
+    // Puts the real-mode program under a virtual-8086 monitor, as a memory
+    // manager would: PE set, EFLAGS.VM and IOPL 3, the segments as they were.
+    // The monitor itself is not emulated; the program's INTs still reach the
+    // handler, but a fault (port I/O needs a task's permission map) stops the run.
+    void enterVirtual8086();
+
     // Counts executed instructions from now on (costs speed; for measurements).
     void countInstructions();
     uint64_t instructions() const { return instructions_; }

@@ -95,6 +95,7 @@ PcRun EmulatedPc::run(const std::vector<uint8_t>& program, const std::string& pr
     p.screen.reset();
     if (!LoadCom(p.cpu, program, *tail, programName))
         return stopped(Hex("the program (%u bytes) does not fit into a .COM segment", unsigned(program.size())));
+    if (p.machine.virtual8086) p.cpu.enterVirtual8086();
     p.end = ServiceOutcome::stop("the processor stopped before the program ended");
     std::string error;
     const bool ran = p.cpu.run(PROGRAM_SEGMENT, COM_ENTRY, error);
