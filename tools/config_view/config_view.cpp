@@ -5,16 +5,11 @@
 
 #include "config/config_block.h"
 #include "flash/flash_range.h"
+#include "tools/common/format_text.h"
 
 namespace {
 
 constexpr unsigned BLOCK_SIZE = 256;
-
-std::string Format(const char* format, auto... values) {
-    char line[128];
-    std::snprintf(line, sizeof line, format, values...);
-    return line;
-}
 
 bool AllErased(const uint8_t* bytes, unsigned width) {
     for (unsigned i = 0; i < width; ++i)
@@ -35,7 +30,7 @@ std::string Text(const uint8_t* field, unsigned width, bool zeroTerminated) {
         if (c >= 0x20 && c <= 0x7E)
             text += char(c);
         else
-            text += Format("\\x%02X", c);
+            text += FormatText("\\x%02X", c);
     }
     text += "\"";
     if (zeroTerminated && length == width) text += " (fills the field, no zero byte)";
@@ -45,12 +40,12 @@ std::string Text(const uint8_t* field, unsigned width, bool zeroTerminated) {
 std::string SasAddress(const uint8_t* sas) {
     if (AllErased(sas, SAS_ADDR_WIDTH)) return "(not set: all 0xFF)";
     std::string text;
-    for (unsigned i = 0; i < SAS_ADDR_WIDTH; ++i) text += Format("%02X", sas[i]);
+    for (unsigned i = 0; i < SAS_ADDR_WIDTH; ++i) text += FormatText("%02X", sas[i]);
     // An NAA 5 name made from a MAC address: 0x5, the 48 address bits, 12 zero bits.
     if ((sas[0] >> 4) == 5 && (sas[6] & 0x0F) == 0 && sas[7] == 0) {
         uint8_t mac[6];
         for (unsigned k = 0; k < 6; ++k) mac[k] = uint8_t(sas[k] << 4 | sas[k + 1] >> 4);
-        text += Format(" (MAC %02X-%02X-%02X-%02X-%02X-%02X)", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+        text += FormatText(" (MAC %02X-%02X-%02X-%02X-%02X-%02X)", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
     }
     return text;
 }
@@ -65,7 +60,7 @@ std::string Item(std::string_view label, const std::string& value) {
 }  // namespace
 
 std::string DescribeConfigBlock(const uint8_t* block) {
-    std::string out = Format("Configuration block at 0x%X\n", unsigned(CONFIG_OFFSET));
+    std::string out = FormatText("Configuration block at 0x%X\n", unsigned(CONFIG_OFFSET));
     if (AllErased(block, BLOCK_SIZE)) out += "  (erased: all 256 bytes 0xFF)\n";
 
     const std::string_view signature(reinterpret_cast<const char*>(block + SIG_STR_OFFSET), SIG_STR_WIDTH);
@@ -76,11 +71,11 @@ std::string DescribeConfigBlock(const uint8_t* block) {
     const uint8_t* flag = block + HBA_FLAG_OFFSET;
     const uint32_t hbaFlag = uint32_t(flag[0]) | uint32_t(flag[1]) << 8 | uint32_t(flag[2]) << 16 |
                              uint32_t(flag[3]) << 24;
-    out += Item("hba_flag", Format("0x%08X%s", hbaFlag, hbaFlag == DEFAULT_HBA_FLAG ? " (default)" : ""));
+    out += Item("hba_flag", FormatText("0x%08X%s", hbaFlag, hbaFlag == DEFAULT_HBA_FLAG ? " (default)" : ""));
 
     out += Item("Serial number", Text(block + SERIAL_NUM_OFFSET, SERIAL_NUM_WIDTH, false));
     for (unsigned k = 0; k < SAS_ADDR_SLOTS; ++k)
-        out += Item(Format("SAS address %u", k), SasAddress(block + SAS_ADDR_OFFSET + SAS_ADDR_WIDTH * k));
+        out += Item(FormatText("SAS address %u", k), SasAddress(block + SAS_ADDR_OFFSET + SAS_ADDR_WIDTH * k));
 
     out += Item("Vendor (short)", Text(block + VEN_STR_OFFSET, VEN_STR_WIDTH, true));
     out += Item("Vendor (long)", Text(block + VEN_STR_LONG_OFFSET, VEN_STR_LONG_WIDTH, true));
@@ -89,8 +84,8 @@ std::string DescribeConfigBlock(const uint8_t* block) {
     unsigned sum = 0;
     for (unsigned i = 0; i < BLOCK_SIZE; ++i) sum += block[i];
     sum &= 0xFF;
-    out += Item("Checksum", sum == 0 ? Format("0x%02X, holds", block[CHK_SUM_OFFSET])
-                                     : Format("0x%02X, does not hold (bytes sum to 0x%02X, not 0)",
+    out += Item("Checksum", sum == 0 ? FormatText("0x%02X, holds", block[CHK_SUM_OFFSET])
+                                     : FormatText("0x%02X, does not hold (bytes sum to 0x%02X, not 0)",
                                               block[CHK_SUM_OFFSET], sum));
     return out;
 }
