@@ -76,6 +76,7 @@ TEST_F(PcTest, TvnprogCannotReachOutsideDriveC) {
     const PcResult write = RunTvnprog({"/w", "..\\image.bin"});
     EXPECT_NE(write.out.find("Failed to find file\r\n"), std::string::npos) << write.out;
     EXPECT_EQ(machine_.adapters[0]->flash.contents, std::vector<uint8_t>(0x40000, 0xFF));
+    EXPECT_TRUE(machine_.protocolFaults.empty());
 }
 
 // The error codes the runtime's C library turns into its failures.

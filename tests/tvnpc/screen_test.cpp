@@ -7,6 +7,7 @@
 
 #include "tests/e2e/run_program.h"
 #include "tests/tvnpc/pc_fixture.h"
+#include "tools/benchdir/bench_dir.h"
 #include "tools/sample_image/sample_image.h"
 #include "tools/tvnpc/text_screen.h"
 
@@ -75,6 +76,7 @@ TEST(ScreenFileTest, WriteOfAWholeImageLeavesOneProgressLineAndTheCursorAsFound)
     EXPECT_EQ(rows[12], "Write flash OK");
     EXPECT_EQ(rows[25], "cursor: row 13 column 0 shape 0607");
     EXPECT_EQ(ReadText(dir / "tvnbench/adapter0.bin"), std::string(image.begin(), image.end()));
+    EXPECT_EQ(benchdir::ProtocolFaultCount(*benchdir::OpenBench(dir / "tvnbench")), 0u);
     if (!testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
