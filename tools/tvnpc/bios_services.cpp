@@ -1,18 +1,6 @@
 #include "tools/tvnpc/bios_services.h"
 
-#include <cstdio>
-
 namespace tvnpc {
-
-namespace {
-
-std::string Function(const char* format, unsigned a, unsigned b = 0) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, a, b);
-    return text;
-}
-
-}  // namespace
 
 ServiceOutcome VideoBios(EmulatedCpu& cpu, TextScreen& screen) {
     const uint8_t ah = uint8_t(cpu.reg(UC_X86_REG_AH));
@@ -20,15 +8,15 @@ ServiceOutcome VideoBios(EmulatedCpu& cpu, TextScreen& screen) {
     switch (ah) {
     case 0x01: screen.setCursorShape(uint16_t(cpu.reg(UC_X86_REG_CX))); return {};
     case 0x02:
-        if (page != 0) return ServiceOutcome::unsupported(Function("INT 10h AH=02h on video page %u", page));
+        if (page != 0) return ServiceOutcome::unsupported(Printed("INT 10h AH=02h on video page %u", page));
         screen.setCursor(uint8_t(cpu.reg(UC_X86_REG_DL)), uint8_t(cpu.reg(UC_X86_REG_DH)));
         return {};
     case 0x03:
-        if (page != 0) return ServiceOutcome::unsupported(Function("INT 10h AH=03h on video page %u", page));
+        if (page != 0) return ServiceOutcome::unsupported(Printed("INT 10h AH=03h on video page %u", page));
         cpu.setReg(UC_X86_REG_CX, screen.cursorShape());
         cpu.setReg(UC_X86_REG_DX, uint32_t(screen.row()) << 8 | screen.column());
         return {};
-    default: return ServiceOutcome::unsupported(Function("INT 10h AH=%02Xh", ah));
+    default: return ServiceOutcome::unsupported(Printed("INT 10h AH=%02Xh", ah));
     }
 }
 
@@ -43,7 +31,7 @@ ServiceOutcome PciBios(EmulatedCpu& cpu, sim::Machine& machine) {
         r = machine.pciReadConfigWord(uint16_t(cpu.reg(UC_X86_REG_BX)), uint16_t(cpu.reg(UC_X86_REG_DI)));
         if (!r.carry) cpu.setReg(UC_X86_REG_CX, r.cx);
     } else {
-        return ServiceOutcome::unsupported(Function("INT 1Ah AX=%04Xh", ax));
+        return ServiceOutcome::unsupported(Printed("INT 1Ah AX=%04Xh", ax));
     }
     cpu.setReg(UC_X86_REG_AH, r.ah);
     cpu.setCarry(r.carry);

@@ -1,6 +1,5 @@
 #include "tools/tvnpc/dos_services.h"
 
-#include <cstdio>
 #include <vector>
 
 namespace tvnpc {
@@ -10,12 +9,6 @@ namespace {
 constexpr uint16_t STDIN = 0, STDOUT = 1, STDERR = 2;
 constexpr size_t MAX_NAME = 128;       // DOS reads at most this much of a path name
 constexpr size_t MAX_PRINTED = 0x10000;  // a "$" string cannot be longer than the segment
-
-std::string Function(const char* format, unsigned value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 }  // namespace
 
@@ -51,7 +44,8 @@ ServiceOutcome DosServices::call() {
     case 0x3C: finish(files_.create(nameAt(dx))); return {};
     case 0x3D: finish(files_.open(nameAt(dx), al)); return {};
     case 0x3E:
-        if (bx < DosFiles::FIRST_FILE_HANDLE) return ServiceOutcome::unsupported(Function("INT 21h AH=3Eh on device handle %u", bx));
+        if (bx < DosFiles::FIRST_FILE_HANDLE)
+            return ServiceOutcome::unsupported(Printed("INT 21h AH=3Eh on device handle %u", bx));
         finish(files_.close(bx));
         return {};
     case 0x3F: return read();
@@ -61,7 +55,7 @@ ServiceOutcome DosServices::call() {
     case 0x4C:
         files_.closeAll();
         return ServiceOutcome::exit(al);
-    default: return ServiceOutcome::unsupported(Function("INT 21h AH=%02Xh", ah));
+    default: return ServiceOutcome::unsupported(Printed("INT 21h AH=%02Xh", ah));
     }
 }
 
@@ -102,7 +96,7 @@ ServiceOutcome DosServices::read() {
     if (handle == STDIN) {
         result.value = uint32_t(console_.read(buffer.data(), count));
     } else if (handle < DosFiles::FIRST_FILE_HANDLE) {
-        return ServiceOutcome::unsupported(Function("INT 21h AH=3Fh on device handle %u", handle));
+        return ServiceOutcome::unsupported(Printed("INT 21h AH=3Fh on device handle %u", handle));
     } else {
         result = files_.read(handle, buffer.data(), count);
     }
@@ -121,7 +115,7 @@ ServiceOutcome DosServices::write() {
         console_.write(handle, buffer.data(), count);
         result.value = count;
     } else if (handle < DosFiles::FIRST_FILE_HANDLE) {
-        return ServiceOutcome::unsupported(Function("INT 21h AH=40h on device handle %u", handle));
+        return ServiceOutcome::unsupported(Printed("INT 21h AH=40h on device handle %u", handle));
     } else {
         result = files_.write(handle, buffer.data(), count);
     }
@@ -132,7 +126,7 @@ ServiceOutcome DosServices::write() {
 ServiceOutcome DosServices::seek() {
     const uint16_t handle = uint16_t(cpu_.reg(UC_X86_REG_BX));
     if (handle < DosFiles::FIRST_FILE_HANDLE)
-        return ServiceOutcome::unsupported(Function("INT 21h AH=42h on device handle %u", handle));
+        return ServiceOutcome::unsupported(Printed("INT 21h AH=42h on device handle %u", handle));
     const uint8_t origin = uint8_t(cpu_.reg(UC_X86_REG_AX));
     const int32_t distance = int32_t(cpu_.reg(UC_X86_REG_CX) << 16 | (cpu_.reg(UC_X86_REG_DX) & 0xFFFF));
     const DosResult result = files_.seek(handle, origin, distance);
@@ -143,7 +137,7 @@ ServiceOutcome DosServices::seek() {
 
 ServiceOutcome DosServices::attributes() {
     const uint8_t al = uint8_t(cpu_.reg(UC_X86_REG_AX));
-    if (al != 0x00) return ServiceOutcome::unsupported(Function("INT 21h AX=43%02Xh", al));
+    if (al != 0x00) return ServiceOutcome::unsupported(Printed("INT 21h AX=43%02Xh", al));
     const DosResult result = files_.attributes(nameAt(uint16_t(cpu_.reg(UC_X86_REG_DX))));
     finish(result);
     if (!result.error) cpu_.setReg(UC_X86_REG_CX, result.value);

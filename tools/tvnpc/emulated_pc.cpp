@@ -1,6 +1,5 @@
 #include "tools/tvnpc/emulated_pc.h"
 
-#include <cstdio>
 
 #include "tools/tvnpc/bios_services.h"
 #include "tools/tvnpc/com_loader.h"
@@ -16,11 +15,6 @@ namespace {
 constexpr uint8_t INT_VIDEO = 0x10, INT_TIME_PCI = 0x1A, INT_DOS = 0x21;
 constexpr uint8_t INT_OPCODE = 0xCD;
 
-std::string Hex(const char* format, unsigned a, unsigned b = 0, unsigned c = 0) {
-    char text[96];
-    std::snprintf(text, sizeof text, format, a, b, c);
-    return text;
-}
 
 }  // namespace
 
@@ -57,7 +51,7 @@ bool EmulatedPc::Parts::softwareInterrupt(uint8_t vector) const {
 void EmulatedPc::Parts::interrupt(uint8_t vector) {
     ServiceOutcome outcome;
     if (!softwareInterrupt(vector))
-        outcome = ServiceOutcome::stop(Hex("processor exception %02Xh at %04X:%04X", vector,
+        outcome = ServiceOutcome::stop(Printed("processor exception %02Xh at %04X:%04X", vector,
                                                   cpu.reg(UC_X86_REG_CS), cpu.reg(UC_X86_REG_IP)));
     else if (vector == INT_DOS)
         outcome = dos.call();
@@ -66,7 +60,7 @@ void EmulatedPc::Parts::interrupt(uint8_t vector) {
     else if (vector == INT_TIME_PCI)
         outcome = PciBios(cpu, machine);
     else
-        outcome = ServiceOutcome::unsupported(Hex("INT %02Xh", vector));
+        outcome = ServiceOutcome::unsupported(Printed("INT %02Xh", vector));
     if (outcome.kind == ServiceOutcome::Done) return;
     end = outcome;
     cpu.stop();
@@ -94,15 +88,15 @@ PcRun EmulatedPc::run(const std::vector<uint8_t>& program, const std::string& pr
     Parts& p = *parts_;
     p.screen.reset();
     if (!LoadCom(p.cpu, program, *tail, programName))
-        return stopped(Hex("the program (%u bytes) does not fit into a .COM segment", unsigned(program.size())));
+        return stopped(Printed("the program (%u bytes) does not fit into a .COM segment", unsigned(program.size())));
     if (p.machine.virtual8086) p.cpu.enterVirtual8086();
     p.end = ServiceOutcome::stop("the processor stopped before the program ended");
     std::string error;
     const bool ran = p.cpu.run(PROGRAM_SEGMENT, COM_ENTRY, error);
     result.instructions = p.cpu.instructions();
     if (!ran)
-        return stopped("the processor stopped at " + Hex("%04X:%04X", p.cpu.reg(UC_X86_REG_CS), p.cpu.reg(UC_X86_REG_IP)) +
-                       ": " + error);
+        return stopped(Printed("the processor stopped at %04X:%04X: %s", p.cpu.reg(UC_X86_REG_CS),
+                               p.cpu.reg(UC_X86_REG_IP), error.c_str()));
     if (p.end.kind == ServiceOutcome::Stop) return stopped(p.end.why);
     result.status = p.end.status;
     return result;
