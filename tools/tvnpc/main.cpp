@@ -47,7 +47,11 @@ int main(int argc, char** argv) {
     app.add_option("--screen", screenFile, "at the end, write the 80 x 25 text screen and the cursor into this file");
     app.add_option("PROGRAM", program, "the .COM file; every word behind it goes to the program")->required();
     app.prefix_command();
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : USAGE_STATUS;  // --help is no error
+    }
     const std::vector<std::string> words = app.remaining();
 
     std::ifstream in(program, std::ios::binary);
