@@ -92,3 +92,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A buffer that a DOS call names at FFFF:0010 is linear 0 while the line is
+// off and the memory above 1 MiB while it is on, as for the processor itself.
+TEST_F(PcTest, DosBufferAtOneMiBFollowsTheGate) {
+    const std::vector<uint8_t> writeFfff0010 = {
+        0xB8, 0xFF, 0xFF,  // mov ax, FFFFh
+        0x8E, 0xD8,        // mov ds, ax
+        0xBA, 0x10, 0x00,  // mov dx, 0010h
+        0xB9, 0x04, 0x00,  // mov cx, 4
+        0xBB, 0x01, 0x00,  // mov bx, 1 (standard output)
+        0xB4, 0x40,        // mov ah, 40h
+        0xCD, 0x21,        // int 21h
+        0xB8, 0x00, 0x4C,  // mov ax, 4C00h
+        0xCD, 0x21};       // int 21h
+    const char high[] = "HIGH";
+    std::copy(high, high + 4, machine_.ram.begin() + 0x100000);
+
+    const PcResult wrapped = Run(writeFfff0010, {});
+    EXPECT_EQ(wrapped.run.status, 0) << wrapped.run.stopped;
+    EXPECT_EQ(wrapped.out, std::string("\x53\xFF\x00\xF0", 4));
+
+    machine_.a20.portA = true;
+    const PcResult above = Run(writeFfff0010, {});
+    EXPECT_EQ(above.out, "HIGH");
+}

@@ -33,7 +33,8 @@ public:
     bool carry() const;
     void setCarry(bool set);
 
-    // Memory as the processor sees it, through the same mapping.
+    // Memory as the processor sees it, through the same mapping: above 1 MiB
+    // (a DOS buffer at FFFF:0010 with A20 on) the bytes go through the machine.
     void read(uint32_t linear, void* data, size_t size) const;
     void write(uint32_t linear, const void* data, size_t size);
 
