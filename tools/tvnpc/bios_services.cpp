@@ -1,5 +1,7 @@
 #include "tools/tvnpc/bios_services.h"
 
+#include "tools/common/format_text.h"
+
 namespace tvnpc {
 
 ServiceOutcome VideoBios(EmulatedCpu& cpu, TextScreen& screen) {
@@ -8,15 +10,15 @@ ServiceOutcome VideoBios(EmulatedCpu& cpu, TextScreen& screen) {
     switch (ah) {
     case 0x01: screen.setCursorShape(uint16_t(cpu.reg(UC_X86_REG_CX))); return {};
     case 0x02:
-        if (page != 0) return ServiceOutcome::unsupported(Printed("INT 10h AH=02h on video page %u", page));
+        if (page != 0) return ServiceOutcome::unsupported(FormatText("INT 10h AH=02h on video page %u", page));
         screen.setCursor(uint8_t(cpu.reg(UC_X86_REG_DL)), uint8_t(cpu.reg(UC_X86_REG_DH)));
         return {};
     case 0x03:
-        if (page != 0) return ServiceOutcome::unsupported(Printed("INT 10h AH=03h on video page %u", page));
+        if (page != 0) return ServiceOutcome::unsupported(FormatText("INT 10h AH=03h on video page %u", page));
         cpu.setReg(UC_X86_REG_CX, screen.cursorShape());
         cpu.setReg(UC_X86_REG_DX, uint32_t(screen.row()) << 8 | screen.column());
         return {};
-    default: return ServiceOutcome::unsupported(Printed("INT 10h AH=%02Xh", ah));
+    default: return ServiceOutcome::unsupported(FormatText("INT 10h AH=%02Xh", ah));
     }
 }
 
@@ -31,7 +33,7 @@ ServiceOutcome PciBios(EmulatedCpu& cpu, sim::Machine& machine) {
         r = machine.pciReadConfigWord(uint16_t(cpu.reg(UC_X86_REG_BX)), uint16_t(cpu.reg(UC_X86_REG_DI)));
         if (!r.carry) cpu.setReg(UC_X86_REG_CX, r.cx);
     } else {
-        return ServiceOutcome::unsupported(Printed("INT 1Ah AX=%04Xh", ax));
+        return ServiceOutcome::unsupported(FormatText("INT 1Ah AX=%04Xh", ax));
     }
     cpu.setReg(UC_X86_REG_AH, r.ah);
     cpu.setCarry(r.carry);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "tools/common/format_text.h"
+
 namespace tvnpc {
 
 namespace {
@@ -45,7 +47,7 @@ ServiceOutcome DosServices::call() {
     case 0x3D: finish(files_.open(nameAt(dx), al)); return {};
     case 0x3E:
         if (bx < DosFiles::FIRST_FILE_HANDLE)
-            return ServiceOutcome::unsupported(Printed("INT 21h AH=3Eh on device handle %u", bx));
+            return ServiceOutcome::unsupported(FormatText("INT 21h AH=3Eh on device handle %u", bx));
         finish(files_.close(bx));
         return {};
     case 0x3F: return read();
@@ -55,7 +57,7 @@ ServiceOutcome DosServices::call() {
     case 0x4C:
         files_.closeAll();
         return ServiceOutcome::exit(al);
-    default: return ServiceOutcome::unsupported(Printed("INT 21h AH=%02Xh", ah));
+    default: return ServiceOutcome::unsupported(FormatText("INT 21h AH=%02Xh", ah));
     }
 }
 
@@ -96,7 +98,7 @@ ServiceOutcome DosServices::read() {
     if (handle == STDIN) {
         result.value = uint32_t(console_.read(buffer.data(), count));
     } else if (handle < DosFiles::FIRST_FILE_HANDLE) {
-        return ServiceOutcome::unsupported(Printed("INT 21h AH=3Fh on device handle %u", handle));
+        return ServiceOutcome::unsupported(FormatText("INT 21h AH=3Fh on device handle %u", handle));
     } else {
         result = files_.read(handle, buffer.data(), count);
     }
@@ -115,7 +117,7 @@ ServiceOutcome DosServices::write() {
         console_.write(handle, buffer.data(), count);
         result.value = count;
     } else if (handle < DosFiles::FIRST_FILE_HANDLE) {
-        return ServiceOutcome::unsupported(Printed("INT 21h AH=40h on device handle %u", handle));
+        return ServiceOutcome::unsupported(FormatText("INT 21h AH=40h on device handle %u", handle));
     } else {
         result = files_.write(handle, buffer.data(), count);
     }
@@ -126,7 +128,7 @@ ServiceOutcome DosServices::write() {
 ServiceOutcome DosServices::seek() {
     const uint16_t handle = uint16_t(cpu_.reg(UC_X86_REG_BX));
     if (handle < DosFiles::FIRST_FILE_HANDLE)
-        return ServiceOutcome::unsupported(Printed("INT 21h AH=42h on device handle %u", handle));
+        return ServiceOutcome::unsupported(FormatText("INT 21h AH=42h on device handle %u", handle));
     const uint8_t origin = uint8_t(cpu_.reg(UC_X86_REG_AX));
     const int32_t distance = int32_t(cpu_.reg(UC_X86_REG_CX) << 16 | (cpu_.reg(UC_X86_REG_DX) & 0xFFFF));
     const DosResult result = files_.seek(handle, origin, distance);
@@ -137,7 +139,7 @@ ServiceOutcome DosServices::seek() {
 
 ServiceOutcome DosServices::attributes() {
     const uint8_t al = uint8_t(cpu_.reg(UC_X86_REG_AX));
-    if (al != 0x00) return ServiceOutcome::unsupported(Printed("INT 21h AX=43%02Xh", al));
+    if (al != 0x00) return ServiceOutcome::unsupported(FormatText("INT 21h AX=43%02Xh", al));
     const DosResult result = files_.attributes(nameAt(uint16_t(cpu_.reg(UC_X86_REG_DX))));
     finish(result);
     if (!result.error) cpu_.setReg(UC_X86_REG_CX, result.value);

@@ -1,6 +1,6 @@
 #include "tools/tvnpc/emulated_pc.h"
 
-
+#include "tools/common/format_text.h"
 #include "tools/tvnpc/bios_services.h"
 #include "tools/tvnpc/com_loader.h"
 #include "tools/tvnpc/console.h"
@@ -51,7 +51,7 @@ bool EmulatedPc::Parts::softwareInterrupt(uint8_t vector) const {
 void EmulatedPc::Parts::interrupt(uint8_t vector) {
     ServiceOutcome outcome;
     if (!softwareInterrupt(vector))
-        outcome = ServiceOutcome::stop(Printed("processor exception %02Xh at %04X:%04X", vector,
+        outcome = ServiceOutcome::stop(FormatText("processor exception %02Xh at %04X:%04X", vector,
                                                   cpu.reg(UC_X86_REG_CS), cpu.reg(UC_X86_REG_IP)));
     else if (vector == INT_DOS)
         outcome = dos.call();
@@ -60,7 +60,7 @@ void EmulatedPc::Parts::interrupt(uint8_t vector) {
     else if (vector == INT_TIME_PCI)
         outcome = PciBios(cpu, machine);
     else
-        outcome = ServiceOutcome::unsupported(Printed("INT %02Xh", vector));
+        outcome = ServiceOutcome::unsupported(FormatText("INT %02Xh", vector));
     if (outcome.kind == ServiceOutcome::Done) return;
     end = outcome;
     cpu.stop();
@@ -88,14 +88,14 @@ PcRun EmulatedPc::run(const std::vector<uint8_t>& program, const std::string& pr
     Parts& p = *parts_;
     p.screen.reset();
     if (!LoadCom(p.cpu, program, *tail, programName))
-        return stopped(Printed("the program (%u bytes) does not fit into a .COM segment", unsigned(program.size())));
+        return stopped(FormatText("the program (%u bytes) does not fit into a .COM segment", unsigned(program.size())));
     if (p.machine.virtual8086) p.cpu.enterVirtual8086();
     p.end = ServiceOutcome::stop("the processor stopped before the program ended");
     std::string error;
     const bool ran = p.cpu.run(PROGRAM_SEGMENT, COM_ENTRY, error);
     result.instructions = p.cpu.instructions();
     if (!ran)
-        return stopped(Printed("the processor stopped at %04X:%04X: %s", p.cpu.reg(UC_X86_REG_CS),
+        return stopped(FormatText("the processor stopped at %04X:%04X: %s", p.cpu.reg(UC_X86_REG_CS),
                                p.cpu.reg(UC_X86_REG_IP), error.c_str()));
     if (p.end.kind == ServiceOutcome::Stop) return stopped(p.end.why);
     result.status = p.end.status;

@@ -5,9 +5,6 @@
 
 namespace tvnpc {
 
-// printf into a string: how the services name a function or a place.
-std::string Printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 struct ServiceOutcome {
     enum Kind { Done, Exit, Stop };
     Kind kind = Done;
