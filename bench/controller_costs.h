@@ -61,11 +61,11 @@ inline Work ReadUnit(const KindCosts& k) { return {1, Accesses(k, READ)}; }
 // adapter's counters count instead).
 inline sim::Adapter& AttachOneAdapter(sim::Machine& machine, const KindCosts& k) {
     machine.a20.portA = true;
-    sim::AdapterSpec spec;
-    spec.kind = k.kind;
-    spec.deviceId = k.kind == sim::ControllerKind::Io ? 0x4100 : 0x4120;
-    spec.bar = k.bar;
-    sim::Adapter& adapter = sim::AddAdapter(machine, spec);
+    sim::AdapterSpec adapterSpec;
+    adapterSpec.kind = k.kind;
+    adapterSpec.deviceId = k.kind == sim::ControllerKind::Io ? 0x4100 : 0x4120;
+    adapterSpec.bar = k.bar;
+    sim::Adapter& adapter = sim::AddAdapter(machine, adapterSpec);
     BenchAttach(&machine);
     PrepareGdt();
     g_AdapterCount = 0;

@@ -12,12 +12,12 @@
 
 namespace sim {
 
-Adapter::Adapter(Machine& machine, const AdapterSpec& spec) : spec(spec), flash(spec.chip), machine_(machine) {}
+Adapter::Adapter(Machine& machine, const AdapterSpec& adapterSpec) : adapterSpec(adapterSpec), flash(adapterSpec.chip), machine_(machine) {}
 
 void Adapter::fault(const char* format, ...) {
     char what[160];
     const int n = std::snprintf(what, sizeof what, "%s controller at 0x%X: ",
-                                spec.kind == ControllerKind::Io ? "I/O" : "memory", unsigned(spec.bar));
+                                adapterSpec.kind == ControllerKind::Io ? "I/O" : "memory", unsigned(adapterSpec.bar));
     va_list args;
     va_start(args, format);
     std::vsnprintf(what + n, sizeof what - n, format, args);
@@ -50,19 +50,19 @@ bool Adapter::goBitOnRead() {
     return running_ || hung_;
 }
 
-Adapter& AddAdapter(Machine& machine, const AdapterSpec& spec) {
+Adapter& AddAdapter(Machine& machine, const AdapterSpec& adapterSpec) {
     PciFunction function;
-    function.bus = spec.bus;
-    function.devFunc = spec.devFunc;
-    function.setIds(spec.vendorId, spec.deviceId);
-    function.setBar2(spec.bar);
+    function.bus = adapterSpec.bus;
+    function.devFunc = adapterSpec.devFunc;
+    function.setIds(adapterSpec.vendorId, adapterSpec.deviceId);
+    function.setBar2(adapterSpec.bar);
     machine.pci.functions.push_back(function);
 
     Adapter* adapter;
-    if (spec.kind == ControllerKind::Io)
-        adapter = &machine.add(std::make_unique<IoController>(machine, spec));
+    if (adapterSpec.kind == ControllerKind::Io)
+        adapter = &machine.add(std::make_unique<IoController>(machine, adapterSpec));
     else
-        adapter = &machine.add(std::make_unique<MmioController>(machine, spec));
+        adapter = &machine.add(std::make_unique<MmioController>(machine, adapterSpec));
     machine.adapters.push_back(adapter);
     return *adapter;
 }

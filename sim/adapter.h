@@ -83,7 +83,7 @@ struct AdapterSpec {
 // registers; both run one SPI transaction per command on `flash`.
 class Adapter : public virtual Device {
 public:
-    AdapterSpec spec;
+    AdapterSpec adapterSpec;
     FlashPart flash{ChipType::AT25F2048};
     unsigned completionReads = 0;  // control reads after a start that still show the command running
 
@@ -93,7 +93,7 @@ public:
     void resetCounters() { commands = registerAccesses = 0; }
 
 protected:
-    Adapter(Machine& machine, const AdapterSpec& spec);
+    Adapter(Machine& machine, const AdapterSpec& adapterSpec);
 
     // Records a break of the register protocol, naming the controller.
     void fault(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -117,6 +117,6 @@ private:
 
 // Creates the adapter, adds its PCI function to the machine's PCI BIOS and
 // attaches its controller to port space (I/O kind) or physical memory (memory kind).
-Adapter& AddAdapter(Machine& machine, const AdapterSpec& spec);
+Adapter& AddAdapter(Machine& machine, const AdapterSpec& adapterSpec);
 
 }  // namespace sim

@@ -2,8 +2,8 @@
 
 namespace sim {
 
-IoController::IoController(Machine& machine, const AdapterSpec& spec)
-    : Adapter(machine, spec), base_(uint16_t(spec.bar & 0xFFF8)) {}
+IoController::IoController(Machine& machine, const AdapterSpec& adapterSpec)
+    : Adapter(machine, adapterSpec), base_(uint16_t(adapterSpec.bar & 0xFFF8)) {}
 
 bool IoController::claimsPort(uint16_t port) const {
     return port == uint16_t(base_ + CONTROL) || port == uint16_t(base_ + COMMAND) || port == uint16_t(base_ + DATA);

@@ -13,7 +13,7 @@ public:
     static constexpr uint32_t CTRL_ARM = 0x20000000;  // written before every command
     static constexpr uint32_t CTRL_GO = 0x00100000;   // written with CTRL_ARM to start; reads 1 while running
 
-    IoController(Machine& machine, const AdapterSpec& spec);
+    IoController(Machine& machine, const AdapterSpec& adapterSpec);
 
     bool claimsPort(uint16_t port) const override;
     uint32_t readPort(uint16_t port, unsigned width) override;

@@ -2,8 +2,8 @@
 
 namespace sim {
 
-MmioController::MmioController(Machine& machine, const AdapterSpec& spec)
-    : Adapter(machine, spec), base_(spec.bar & 0xFFFF0000u) {}
+MmioController::MmioController(Machine& machine, const AdapterSpec& adapterSpec)
+    : Adapter(machine, adapterSpec), base_(adapterSpec.bar & 0xFFFF0000u) {}
 
 bool MmioController::claimsAddress(uint32_t address) const {
     return address - base_ >= CONTROL && address - base_ < READ_DATA + 4;

@@ -12,7 +12,7 @@ public:
     static constexpr uint32_t CONTROL = 0xC800, ADDRESS = 0xC804, WRITE_DATA = 0xC808, READ_DATA = 0xC80C;
     static constexpr uint32_t CTRL_GO = 0x00000001;  // starts a command; reads 1 while it runs
 
-    MmioController(Machine& machine, const AdapterSpec& spec);
+    MmioController(Machine& machine, const AdapterSpec& adapterSpec);
 
     bool claimsAddress(uint32_t address) const override;
     uint32_t readMemory(uint32_t address, unsigned width) override;

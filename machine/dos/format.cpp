@@ -112,15 +112,15 @@ struct FieldSpec {
 
 // One field: the sign, then the body, padded to the width with blanks, or
 // with zeros between sign and body.
-void EmitField(Output* out, const FieldSpec& spec, const char* sign, const char* body, int length) {
+void EmitField(Output* out, const FieldSpec& field, const char* sign, const char* body, int length) {
     int signLength = 0;
     while (sign[signLength]) ++signLength;
-    const int padding = spec.width - signLength - length;
-    if (!spec.left && !spec.zero) Repeat(out, ' ', padding);
+    const int padding = field.width - signLength - length;
+    if (!field.left && !field.zero) Repeat(out, ' ', padding);
     Emit(out, sign, size_t(signLength));
-    if (!spec.left && spec.zero) Repeat(out, '0', padding);
+    if (!field.left && field.zero) Repeat(out, '0', padding);
     Emit(out, body, size_t(length));
-    if (spec.left) Repeat(out, ' ', padding);
+    if (field.left) Repeat(out, ' ', padding);
 }
 
 int Length(const char* s) {
@@ -140,16 +140,16 @@ int FormatText(FormatSink sink, void* context, const char* format, va_list args)
         Emit(&out, literal, size_t(p - literal));
         if (!*p) break;
         ++p;
-        FieldSpec spec = {false, false, 0};
+        FieldSpec field = {false, false, 0};
         for (;; ++p) {
             if (*p == '-')
-                spec.left = true;
+                field.left = true;
             else if (*p == '0')
-                spec.zero = true;
+                field.zero = true;
             else
                 break;
         }
-        while (*p >= '0' && *p <= '9') spec.width = spec.width * 10 + (*p++ - '0');
+        while (*p >= '0' && *p <= '9') field.width = field.width * 10 + (*p++ - '0');
         if (*p == '.') {  // the precision of "%.0f", the only one printed
             ++p;
             while (*p >= '0' && *p <= '9') ++p;
@@ -179,7 +179,7 @@ int FormatText(FormatSink sink, void* context, const char* format, va_list args)
             }
             SetMagnitude(&number, magnitude);
             const char* start = Digits(&number, 10, false, end);
-            EmitField(&out, spec, sign, start, int(end - start));
+            EmitField(&out, field, sign, start, int(end - start));
             break;
         }
         case 'u':
@@ -188,7 +188,7 @@ int FormatText(FormatSink sink, void* context, const char* format, va_list args)
             const unsigned long value = isLong ? va_arg(args, unsigned long) : va_arg(args, unsigned);
             SetMagnitude(&number, value);
             const char* start = Digits(&number, conversion == 'u' ? 10 : 16, conversion == 'X', end);
-            EmitField(&out, spec, sign, start, int(end - start));
+            EmitField(&out, field, sign, start, int(end - start));
             break;
         }
         case 'f': {
@@ -199,24 +199,24 @@ int FormatText(FormatSink sink, void* context, const char* format, va_list args)
             const char* special;
             RoundToInteger(bits, &number, &special);
             if (special) {
-                spec.zero = false;
-                EmitField(&out, spec, sign, special, 3);
+                field.zero = false;
+                EmitField(&out, field, sign, special, 3);
             } else {
                 const char* start = Digits(&number, 10, false, end);
-                EmitField(&out, spec, sign, start, int(end - start));
+                EmitField(&out, field, sign, start, int(end - start));
             }
             break;
         }
         case 's': {
             const char* text = va_arg(args, const char*);
-            spec.zero = false;
-            EmitField(&out, spec, sign, text, Length(text));
+            field.zero = false;
+            EmitField(&out, field, sign, text, Length(text));
             break;
         }
         case 'c': {
             const char c = char(va_arg(args, int));
-            spec.zero = false;
-            EmitField(&out, spec, sign, &c, 1);
+            field.zero = false;
+            EmitField(&out, field, sign, &c, 1);
             break;
         }
         default:  // "%%", and any other character stands for itself

@@ -72,11 +72,11 @@ std::vector<std::string> Strings(const json& value, const std::string& where) {
     return value.get<std::vector<std::string>>();
 }
 
-std::vector<uint8_t> SampleImage(const json& spec, const std::string& where) {
-    AllowOnly(spec, {"vendor", "device", "size"}, where);
-    const uint16_t vendor = uint16_t(spec.contains("vendor") ? Number(spec["vendor"], where) : SAMPLE_VENDOR_ID);
-    const uint16_t device = uint16_t(spec.contains("device") ? Number(spec["device"], where) : SAMPLE_DEVICE_ID);
-    const size_t size = spec.contains("size") ? Number(spec["size"], where) : SAMPLE_IMAGE_SIZE;
+std::vector<uint8_t> SampleImage(const json& sample, const std::string& where) {
+    AllowOnly(sample, {"vendor", "device", "size"}, where);
+    const uint16_t vendor = uint16_t(sample.contains("vendor") ? Number(sample["vendor"], where) : SAMPLE_VENDOR_ID);
+    const uint16_t device = uint16_t(sample.contains("device") ? Number(sample["device"], where) : SAMPLE_DEVICE_ID);
+    const size_t size = sample.contains("size") ? Number(sample["size"], where) : SAMPLE_IMAGE_SIZE;
     return MakeSampleImage(vendor, device, size);
 }
 

@@ -139,11 +139,11 @@ TEST_F(FrontTest, NoAdapterAtAllIsNotFound) {
 
 // The flash part is identified through the adapter's operation table.
 TEST_F(FrontTest, TestOptionPrintsListAndCurrentLine) {
-    sim::AdapterSpec spec;
-    spec.bus = 0x02;
-    spec.devFunc = 0x08;
-    spec.bar = 0x0000E001;
-    sim::AddAdapter(machine, spec);
+    sim::AdapterSpec adapterSpec;
+    adapterSpec.bus = 0x02;
+    adapterSpec.devFunc = 0x08;
+    adapterSpec.bar = 0x0000E001;
+    sim::AddAdapter(machine, adapterSpec);
     const MainRun run = Run({"/t"});
     EXPECT_EQ(run.out, BANNER + LIST + "Current: Adapter#00  [AT25F2048]\n");
     EXPECT_EQ(run.status, 0);
@@ -151,11 +151,11 @@ TEST_F(FrontTest, TestOptionPrintsListAndCurrentLine) {
 }
 
 TEST_F(FrontTest, UnknownFlashPartTurnsWriteIntoNothing) {
-    sim::AdapterSpec spec;
-    spec.bus = 0x02;
-    spec.devFunc = 0x08;
-    spec.bar = 0x0000E001;
-    sim::Adapter& adapter = sim::AddAdapter(machine, spec);
+    sim::AdapterSpec adapterSpec;
+    adapterSpec.bus = 0x02;
+    adapterSpec.devFunc = 0x08;
+    adapterSpec.bar = 0x0000E001;
+    sim::Adapter& adapter = sim::AddAdapter(machine, adapterSpec);
     adapter.flash.faults.identifier = 0x1234;
     const MainRun run = Run({"/w", "fw.bin"});
     EXPECT_EQ(run.out, BANNER + LIST + "Unknown Flash Type\nCurrent: Adapter#00  [Unknown]\n");
@@ -167,16 +167,16 @@ TEST_F(FrontTest, UnknownFlashPartTurnsWriteIntoNothing) {
 class DispatchTest : public FrontTest {
 protected:
     DispatchTest() {
-        spec.bus = 0x02;
-        spec.devFunc = 0x08;
-        spec.bar = 0x0000E001;
+        adapterSpec.bus = 0x02;
+        adapterSpec.devFunc = 0x08;
+        adapterSpec.bar = 0x0000E001;
     }
-    sim::AdapterSpec spec;
+    sim::AdapterSpec adapterSpec;
 };
 
 // Memory-kind registers above 1 MiB with bit 20 set: reachable only once A20 is on.
 TEST_F(DispatchTest, MemoryKindAdapterIsIdentifiedThroughTheWindow) {
-    sim::AddAdapter(machine, spec);
+    sim::AddAdapter(machine, adapterSpec);
     sim::AdapterSpec mmio;
     mmio.kind = sim::ControllerKind::Mmio;
     mmio.deviceId = 0x4120;
@@ -199,7 +199,7 @@ TEST_F(DispatchTest, MemoryKindAdapterIsIdentifiedThroughTheWindow) {
 }
 
 TEST_F(DispatchTest, EraseReportsItsOutcome) {
-    sim::Adapter& adapter = sim::AddAdapter(machine, spec);
+    sim::Adapter& adapter = sim::AddAdapter(machine, adapterSpec);
     adapter.flash.contents[0x1234] = 0x00;
     MainRun run = Run({"/e"});
     EXPECT_EQ(run.out, BANNER + LIST + "Current: Adapter#00  [AT25F2048]\nErase OK\n");
@@ -209,7 +209,7 @@ TEST_F(DispatchTest, EraseReportsItsOutcome) {
 }
 
 TEST_F(DispatchTest, FailedEraseStillEndsWithStatusZero) {
-    sim::Adapter& adapter = sim::AddAdapter(machine, spec);
+    sim::Adapter& adapter = sim::AddAdapter(machine, adapterSpec);
     adapter.flash.faults.goStuckOpcode = 0x52;  // the part's sector erase
     const MainRun run = Run({"/e"});
     ASSERT_GE(run.out.size(), 16u);
@@ -230,7 +230,7 @@ std::ostream& operator<<(std::ostream& os, const ValueCase& c) { return os << c.
 class OptionValueTest : public DispatchTest, public ::testing::WithParamInterface<ValueCase> {};
 
 TEST_P(OptionValueTest, ValueReachesTheOperation) {
-    sim::AddAdapter(machine, spec);
+    sim::AddAdapter(machine, adapterSpec);
     const MainRun run = Run(GetParam().words);
     EXPECT_NE(run.out.find(GetParam().line), std::string::npos) << run.out;
     EXPECT_EQ(run.status, 0);
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{{"/l", "/s", "7"}, "Writing 0x7 to"}));
 
 TEST_F(DispatchTest, ReadLastKeepsTheEarlierFileName) {
-    sim::Adapter& adapter = sim::AddAdapter(machine, spec);
+    sim::Adapter& adapter = sim::AddAdapter(machine, adapterSpec);
     adapter.flash.contents[0x100] = 0x5A;
     const std::string path = testing::TempDir() + "front_read_last.bin";
     std::remove(path.c_str());
@@ -263,7 +263,7 @@ TEST_F(DispatchTest, ReadLastKeepsTheEarlierFileName) {
 }
 
 TEST_F(DispatchTest, ReadWithoutFileNameEndsWithStatusZero) {
-    sim::AddAdapter(machine, spec);
+    sim::AddAdapter(machine, adapterSpec);
     const MainRun run = Run({"/r"});
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(machine.a20.line());

@@ -34,7 +34,7 @@ void PcTest::SetUp() {
 }
 
 void PcTest::AddDefaultAdapters() {
-    for (const sim::AdapterSpec& spec : benchdir::DefaultAdapters()) sim::AddAdapter(machine_, spec);
+    for (const sim::AdapterSpec& adapterSpec : benchdir::DefaultAdapters()) sim::AddAdapter(machine_, adapterSpec);
 }
 
 void PcTest::TearDown() {

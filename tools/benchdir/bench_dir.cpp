@@ -65,19 +65,19 @@ void ReadMachine(const JsonFields& f, sim::Machine& machine) {
 }
 
 sim::AdapterSpec ReadSpec(const JsonFields& f) {
-    sim::AdapterSpec spec;
+    sim::AdapterSpec adapterSpec;
     auto kind = ParseKind(f.text("kind"));
     if (!kind) f.fail("kind", "expected \"io\" or \"memory\"");
-    spec.kind = *kind;
-    spec.vendorId = uint16_t(f.hex("vendorId", 0xFFFF));
-    spec.deviceId = uint16_t(f.hex("deviceId", 0xFFFF));
+    adapterSpec.kind = *kind;
+    adapterSpec.vendorId = uint16_t(f.hex("vendorId", 0xFFFF));
+    adapterSpec.deviceId = uint16_t(f.hex("deviceId", 0xFFFF));
     auto chip = ParseChip(f.text("chip"));
     if (!chip) f.fail("chip", "expected one of " + ChipNameList());
-    spec.chip = *chip;
-    spec.bus = uint8_t(f.hex("bus", 0xFF));
-    spec.devFunc = uint8_t(f.hex("devFunc", 0xFF));
-    spec.bar = f.hex("bar", 0xFFFFFFFF);
-    return spec;
+    adapterSpec.chip = *chip;
+    adapterSpec.bus = uint8_t(f.hex("bus", 0xFF));
+    adapterSpec.devFunc = uint8_t(f.hex("devFunc", 0xFF));
+    adapterSpec.bar = f.hex("bar", 0xFFFFFFFF);
+    return adapterSpec;
 }
 
 sim::FlashFaults ReadFaults(const JsonFields& f) {
@@ -162,7 +162,7 @@ ordered_json FaultsJson(const sim::FlashFaults& faults) {
 }
 
 ordered_json AdapterJson(const sim::Adapter& a) {
-    const sim::AdapterSpec& s = a.spec;
+    const sim::AdapterSpec& s = a.adapterSpec;
     return {{"kind", KindName(s.kind)},
             {"vendorId", FormatHex(s.vendorId, 4)},
             {"deviceId", FormatHex(s.deviceId, 4)},
@@ -231,7 +231,7 @@ std::unique_ptr<Bench> OpenBench(const fs::path& dir) {
     const auto adapters = top.objects("adapters");
     for (size_t i = 0; i < adapters.size(); ++i) ReadAdapter(adapters[i], ImagePath(dir, i), bench->machine);
     std::vector<sim::AdapterSpec> specs;
-    for (const sim::Adapter* adapter : bench->machine.adapters) specs.push_back(adapter->spec);
+    for (const sim::Adapter* adapter : bench->machine.adapters) specs.push_back(adapter->adapterSpec);
     if (auto conflict = FindAdapterConflict(specs)) top.fail("adapters", *conflict);
     const JsonFields lastRun = top.object("lastRun");
     lastRun.allowOnly({"protocolFaultCount", "protocolFaults"});
@@ -271,7 +271,7 @@ void InitBench(const fs::path& dir, const std::vector<sim::AdapterSpec>& adapter
             fs::remove(entry.path());
     sim::AddStandardPcDevices(bench.machine);
     std::copy(std::begin(DEFAULT_AT_0), std::end(DEFAULT_AT_0), bench.machine.ram.begin());
-    for (const auto& spec : adapters) sim::AddAdapter(bench.machine, spec);
+    for (const auto& adapterSpec : adapters) sim::AddAdapter(bench.machine, adapterSpec);
     if (!SaveBench(bench)) std::exit(BAD_BENCH_STATUS);
 }
 

@@ -42,30 +42,30 @@ std::optional<sim::AdapterSpec> ParseAdapterArg(std::string_view text, size_t in
                 std::string(text) + "\"";
         return std::nullopt;
     }
-    sim::AdapterSpec spec;
+    sim::AdapterSpec adapterSpec;
     auto kind = benchdir::ParseKind(parts[0]);
     if (!kind) {
         error = "kind \"" + std::string(parts[0]) + "\" is not io or memory";
         return std::nullopt;
     }
-    spec.kind = *kind;
+    adapterSpec.kind = *kind;
     auto chip = benchdir::ParseChip(parts[3]);
     if (!chip) {
         error = "chip \"" + std::string(parts[3]) + "\" is not one of " + benchdir::ChipNameList();
         return std::nullopt;
     }
-    spec.chip = *chip;
-    uint32_t vendor, device, bus = uint32_t(index + 1), devFunc = 0, bar = DefaultBar(spec.kind, index);
+    adapterSpec.chip = *chip;
+    uint32_t vendor, device, bus = uint32_t(index + 1), devFunc = 0, bar = DefaultBar(adapterSpec.kind, index);
     if (!Hex(parts[1], 0xFFFF, "vendor ID", vendor, error) || !Hex(parts[2], 0xFFFF, "device ID", device, error))
         return std::nullopt;
     if (parts.size() == 7 &&
         (!Hex(parts[4], 0xFF, "bus", bus, error) || !Hex(parts[5], 0xFF, "device/function", devFunc, error) ||
          !Hex(parts[6], 0xFFFFFFFF, "base address register", bar, error)))
         return std::nullopt;
-    spec.vendorId = uint16_t(vendor);
-    spec.deviceId = uint16_t(device);
-    spec.bus = uint8_t(bus);
-    spec.devFunc = uint8_t(devFunc);
-    spec.bar = bar;
-    return spec;
+    adapterSpec.vendorId = uint16_t(vendor);
+    adapterSpec.deviceId = uint16_t(device);
+    adapterSpec.bus = uint8_t(bus);
+    adapterSpec.devFunc = uint8_t(devFunc);
+    adapterSpec.bar = bar;
+    return adapterSpec;
 }

@@ -51,7 +51,7 @@ std::string DescribeFlash(const std::vector<uint8_t>& contents) {
 }
 
 std::string DescribeAdapter(size_t index, const sim::Adapter& a) {
-    const sim::AdapterSpec& s = a.spec;
+    const sim::AdapterSpec& s = a.adapterSpec;
     std::string text = FormatText("Adapter %zu: %s kind, %04X/%04X, bus %02X, device/function %02X, BAR %s\n", index,
                               benchdir::KindName(s.kind), s.vendorId, s.deviceId, s.bus, s.devFunc,
                               benchdir::FormatHex(s.bar, 8).c_str());

@@ -65,9 +65,9 @@ void Init(const fs::path& dir, const std::vector<std::string>& adapterArgs) {
     std::vector<sim::AdapterSpec> adapters;
     for (const std::string& arg : adapterArgs) {
         std::string error;
-        auto spec = ParseAdapterArg(arg, adapters.size(), error);
-        if (!spec) Fail("--adapter: " + error);
-        adapters.push_back(*spec);
+        auto adapterSpec = ParseAdapterArg(arg, adapters.size(), error);
+        if (!adapterSpec) Fail("--adapter: " + error);
+        adapters.push_back(*adapterSpec);
     }
     if (auto conflict = benchdir::FindAdapterConflict(adapters)) Fail("--adapter: " + *conflict);
     benchdir::InitBench(dir, adapters);
