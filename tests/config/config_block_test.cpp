@@ -112,23 +112,12 @@ TEST_P(CommitFailure, EndsWithItsOwnLine) {
     EXPECT_TRUE(o.out.ends_with(GetParam().lastLines)) << o.out;
 }
 
-sim::FlashFaults Busy() {
-    sim::FlashFaults f;
-    f.alwaysBusy = true;
-    return f;
-}
-sim::FlashFaults Stuck(uint8_t opcode) {
-    sim::FlashFaults f;
-    f.goStuckOpcode = opcode;
-    return f;
-}
-
 // AT25F2048 opcodes: program 0x02, read 0x03.
 INSTANTIATE_TEST_SUITE_P(
     Steps, CommitFailure,
-    ::testing::Values(CommitFault{"Erase", Busy(), "Failed to erase!!\n"},
-                      CommitFault{"Program", Stuck(0x02), "Failed to write ROM on addr=0x3FF00\nFailed to write!!\n"},
-                      CommitFault{"ReadBack", Stuck(0x03), "Failed to read ROM on addr=0x3FF00\nFailed to read!!\n"}),
+    ::testing::Values(CommitFault{"Erase", AlwaysBusy(), "Failed to erase!!\n"},
+                      CommitFault{"Program", GoStuckFor(0x02), "Failed to write ROM on addr=0x3FF00\nFailed to write!!\n"},
+                      CommitFault{"ReadBack", GoStuckFor(0x03), "Failed to read ROM on addr=0x3FF00\nFailed to read!!\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -178,3 +178,21 @@ std::string Hex(const Bytes& bytes) {
     }
     return s;
 }
+
+sim::FlashFaults AlwaysBusy() {
+    sim::FlashFaults f;
+    f.alwaysBusy = true;
+    return f;
+}
+
+sim::FlashFaults GoStuckFor(uint8_t opcode) {
+    sim::FlashFaults f;
+    f.goStuckOpcode = opcode;
+    return f;
+}
+
+sim::FlashFaults ProgramDeadAt(uint32_t address) {
+    sim::FlashFaults f;
+    f.programDeadAt = address;
+    return f;
+}

@@ -65,3 +65,8 @@ Bytes DefaultBlock(uint16_t deviceId);
 void FixChecksum(Bytes& block);
 unsigned Sum(const Bytes& bytes);
 std::string Hex(const Bytes& bytes);
+
+// Single faults of the flash part, for tables of failing steps.
+sim::FlashFaults AlwaysBusy();
+sim::FlashFaults GoStuckFor(uint8_t opcode);
+sim::FlashFaults ProgramDeadAt(uint32_t address);

@@ -90,17 +90,6 @@ TEST_P(Lifecycle, LeavesFlashAddressFileAndLogAsTheStepAllows) {
 
 const std::string YES = "ABCDEFGHIJKLMNOP\ny\n";
 
-sim::FlashFaults AlwaysBusy() {
-    sim::FlashFaults f;
-    f.alwaysBusy = true;
-    return f;
-}
-sim::FlashFaults ProgramDeadAt(uint32_t address) {
-    sim::FlashFaults f;
-    f.programDeadAt = address;
-    return f;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Steps, Lifecycle,
     ::testing::Values(
