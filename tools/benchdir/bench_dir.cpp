@@ -195,24 +195,14 @@ bool WriteFile(const fs::path& file, const void* data, size_t size) {
 }  // namespace
 
 std::vector<sim::AdapterSpec> DefaultAdapters() {
-    sim::AdapterSpec io;
-    io.kind = sim::ControllerKind::Io;
-    io.vendorId = 0x1E5A;
-    io.deviceId = 0x4100;
-    io.chip = sim::ChipType::AT25F2048;
-    io.bus = 0x01;
-    io.devFunc = 0x00;
-    io.bar = 0x0000E001;  // I/O space, ports 0xE000-0xE0FF
-
-    sim::AdapterSpec memory;
-    memory.kind = sim::ControllerKind::Mmio;
-    memory.vendorId = 0x1E5A;
-    memory.deviceId = 0x4120;
-    memory.chip = sim::ChipType::PM25LD020C;
-    memory.bus = 0x02;
-    memory.devFunc = 0x00;
-    memory.bar = 0xFE900000;  // memory space above 1 MiB, bit 20 set
-    return {io, memory};
+    return {
+        // I/O space, ports 0xE000-0xE0FF
+        {.kind = sim::ControllerKind::Io, .vendorId = 0x1E5A, .deviceId = 0x4100, .chip = sim::ChipType::AT25F2048,
+         .bus = 0x01, .devFunc = 0x00, .bar = 0x0000E001},
+        // memory space above 1 MiB, bit 20 set
+        {.kind = sim::ControllerKind::Mmio, .vendorId = 0x1E5A, .deviceId = 0x4120, .chip = sim::ChipType::PM25LD020C,
+         .bus = 0x02, .devFunc = 0x00, .bar = 0xFE900000},
+    };
 }
 
 std::unique_ptr<Bench> OpenBench(const fs::path& dir) {
