@@ -22,6 +22,10 @@ const uint32_t MM_CTRL_GO = 0x00000001;  // starts a command; reads 1 while it r
 
 const uint32_t FLASH_ADDRESS_MASK = 0x3FFFF;  // address bits the controllers take
 
+// Reads the current adapter's control register, at most maxPolls times, until
+// goBit reads 0: 1 when it did, 0 when the command is still running.
+uint8_t WaitGoBitClear(uint32_t goBit, uint32_t maxPolls);
+
 void BindIoRegisterOps(FlashOps* ops);
 void BindMmioRegisterOps(FlashOps* ops);
 void BindSpiOps(FlashOps* ops);

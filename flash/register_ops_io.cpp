@@ -31,11 +31,7 @@ static uint8_t IoIssueCmd(uint32_t command) {
     return 1;
 }
 
-static uint8_t IoWaitCmdDone(uint32_t maxPolls) {
-    for (uint32_t i = 0; i < maxPolls; ++i)
-        if (!(g_CurAdapter->ops.ReadCtrl() & IO_CTRL_GO)) return 1;
-    return 0;
-}
+static uint8_t IoWaitCmdDone(uint32_t maxPolls) { return WaitGoBitClear(IO_CTRL_GO, maxPolls); }
 
 void BindIoRegisterOps(FlashOps* ops) {
     ops->ReadCtrl = IoReadCtrl;

@@ -41,11 +41,7 @@ static uint8_t MmIssueCmd(uint32_t command) {
     return 1;
 }
 
-static uint8_t MmWaitCmdDone(uint32_t maxPolls) {
-    for (uint32_t i = 0; i < maxPolls; ++i)
-        if (!(g_CurAdapter->ops.ReadCtrl() & MM_CTRL_GO)) return 1;
-    return 0;
-}
+static uint8_t MmWaitCmdDone(uint32_t maxPolls) { return WaitGoBitClear(MM_CTRL_GO, maxPolls); }
 
 void BindMmioRegisterOps(FlashOps* ops) {
     ops->ReadCtrl = MmReadCtrl;
