@@ -87,39 +87,23 @@ uint16_t MachDataSegment(void) {
 
 uint16_t MachNearOffset(const void* p) { return DosOffset(p); }
 
-// Video BIOS calls on page 0. Some video BIOSes destroy BP, so it is saved.
-uint16_t MachVideoGetCursorShape(void) {
-    uint16_t ax = 0x0300;
-    uint16_t cx;
+// One video BIOS call on page 0 (BH = 0) with AX, CX and DX in; returns CX as
+// the BIOS left it. Some video BIOSes destroy BP, so it is saved.
+static uint16_t VideoBios(uint16_t ax, uint16_t cx, uint16_t dx) {
     asm volatile("pushl %%ebp\n\t"
                  "int $0x10\n\t"
                  "popl %%ebp"
-                 : "+a"(ax), "=c"(cx)
+                 : "+a"(ax), "+c"(cx), "+d"(dx)
                  : "b"(uint16_t(0))
-                 : "cc", "edx", "esi", "edi", "memory");
+                 : "cc", "esi", "edi", "memory");
     return cx;
 }
 
-void MachVideoSetCursorShape(uint16_t shape) {
-    uint16_t ax = 0x0100;
-    asm volatile("pushl %%ebp\n\t"
-                 "int $0x10\n\t"
-                 "popl %%ebp"
-                 : "+a"(ax), "+c"(shape)
-                 :
-                 : "cc", "ebx", "edx", "esi", "edi", "memory");
-}
+uint16_t MachVideoGetCursorShape(void) { return VideoBios(0x0300, 0, 0); }
 
-void MachVideoSetCursorPos(uint8_t column, uint8_t row) {
-    uint16_t ax = 0x0200;
-    uint16_t dx = uint16_t(row << 8 | column);
-    asm volatile("pushl %%ebp\n\t"
-                 "int $0x10\n\t"
-                 "popl %%ebp"
-                 : "+a"(ax), "+d"(dx)
-                 : "b"(uint16_t(0))
-                 : "cc", "ecx", "esi", "edi", "memory");
-}
+void MachVideoSetCursorShape(uint16_t shape) { VideoBios(0x0100, shape, 0); }
+
+void MachVideoSetCursorPos(uint8_t column, uint8_t row) { VideoBios(0x0200, 0, uint16_t(row << 8 | column)); }
 
 void MachBdaCursorPos(uint8_t* column, uint8_t* row) {
     const uint16_t position = uint16_t(MachReadRealD(0x0040, 0x0050));
