@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "machine/exclusive_file.h"
 #include "machine/runtime/format.h"
 #include "machine/runtime/system_calls.h"
 
@@ -50,6 +51,13 @@ size_t WriteText(Stream* f, const char* text, size_t length) {
         ++done;
     }
     return done;
+}
+
+// A file stream that is not in use, or NULL when every one is.
+Stream* FreeFileStream() {
+    for (Stream& f : g_Files)
+        if (!f.inUse) return &f;
+    return NULL;
 }
 
 int ReadByte(Stream* f) {
@@ -164,14 +172,23 @@ FILE* fopen(const char* name, const char* mode) {
         access = SYS_CREATE;
     else
         return NULL;
-    for (Stream& f : g_Files) {
-        if (f.inUse) continue;
-        const SysHandle handle = SysOpen(name, access);
-        if (handle < 0) return NULL;
-        f = Stream{handle, 1, 0, 0, -1};
-        return &f;
-    }
-    return NULL;
+    Stream* f = FreeFileStream();
+    if (!f) return NULL;
+    const SysHandle handle = SysOpen(name, access);
+    if (handle < 0) return NULL;
+    *f = Stream{handle, 1, 0, 0, -1};
+    return f;
+}
+
+ExclusiveOpen OpenExclusive(const char* name, FILE** file) {
+    Stream* f = FreeFileStream();
+    if (!f) return EXCLUSIVE_FAILED;
+    uint8_t inUse = 0;
+    const SysHandle handle = SysOpenExclusive(name, &inUse);
+    if (handle < 0) return inUse ? EXCLUSIVE_IN_USE : EXCLUSIVE_FAILED;
+    *f = Stream{handle, 1, 0, 0, -1};
+    *file = f;
+    return EXCLUSIVE_OPENED;
 }
 
 int fclose(FILE* stream) {

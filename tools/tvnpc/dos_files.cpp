@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "tools/tvnpc/dos_path.h"
+#include "tools/tvnpc/share_mode.h"
 
 namespace tvnpc {
 
@@ -15,6 +16,8 @@ constexpr uint16_t ATTRIBUTE_DIRECTORY = 0x10;
 constexpr uint16_t ATTRIBUTE_ARCHIVE = 0x20;
 // A file position from 2 GiB up is "before the start" in DOS's signed arithmetic: no I/O there.
 constexpr uint32_t NEGATIVE_POSITION = 0x80000000u;
+// Creating a file opens it for reading and writing in compatibility mode.
+constexpr sim::ShareMode CREATE_SHARE{true, true, false, false};
 
 DosResult Error(uint16_t code) { return {code, 0}; }
 DosResult Value(uint32_t value) { return {0, value}; }
@@ -50,8 +53,17 @@ DosResult DosFiles::create(const std::string& name) {
     if (path.error) return Error(path.error);
     struct stat st {};
     if (path.exists && ::stat(path.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Error(DOS_ACCESS_DENIED);
-    const int fd = ::open(path.host.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+    const int fd = ::open(path.host.c_str(), O_RDWR | O_CREAT, 0666);
     if (fd < 0) return Error(DOS_ACCESS_DENIED);
+    // A file that another open denies writing to is not emptied under it.
+    if (!sim::ClaimShare(fd, CREATE_SHARE)) {
+        ::close(fd);
+        return Error(DOS_SHARING_VIOLATION);
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return Error(DOS_ACCESS_DENIED);
+    }
     return adopt(fd, true, true);
 }
 
@@ -64,9 +76,15 @@ DosResult DosFiles::open(const std::string& name, uint8_t mode) {
     struct stat st {};
     if (::stat(path.host.c_str(), &st) != 0) return Error(DOS_FILE_NOT_FOUND);
     if (S_ISDIR(st.st_mode)) return Error(DOS_ACCESS_DENIED);
-    static constexpr int FLAGS[] = {O_RDONLY, O_WRONLY, O_RDWR};
-    const int fd = ::open(path.host.c_str(), FLAGS[access]);
+    const std::optional<sim::ShareMode> share = DosShareMode(mode);
+    if (!share) return Error(DOS_INVALID_ACCESS);
+    // Readable for the share claim's locks also when the program only writes.
+    const int fd = ::open(path.host.c_str(), access == 0 ? O_RDONLY : O_RDWR);
     if (fd < 0) return Error(DOS_ACCESS_DENIED);
+    if (!sim::ClaimShare(fd, *share)) {
+        ::close(fd);
+        return Error(DOS_SHARING_VIOLATION);
+    }
     return adopt(fd, access != 1, access != 0);
 }
 
