@@ -1,6 +1,6 @@
-// The DOS runtime's standard input and output: unbuffered, over DOS handles.
-// Standard input and output are text streams (CR LF on the device, "\n" in the
-// program); files are always binary.
+// Standard input and output of the runtimes: unbuffered, over the target's
+// handles. Standard input and output are text streams (CR LF on the device,
+// "\n" in the program); files are always binary.
 #pragma once
 
 #include <stdarg.h>
@@ -10,7 +10,7 @@
 extern "C" {
 #endif
 
-typedef struct DosFile FILE;
+typedef struct Stream FILE;
 
 extern FILE* const stdin;
 extern FILE* const stdout;

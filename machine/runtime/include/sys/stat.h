@@ -1,4 +1,4 @@
-// File status of the DOS runtime: size and the directory flag.
+// File status of the runtimes: size and the directory flag.
 #pragma once
 
 #ifdef __cplusplus
