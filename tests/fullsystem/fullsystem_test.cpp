@@ -17,7 +17,7 @@
 #include "flash/register_ops.h"
 #include "flash/spi_flash.h"
 #include "tests/e2e/run_program.h"
-#include "tests/fullsystem/boot_disk.h"
+#include "tools/bootdisk/boot_disk.h"
 #include "tests/fullsystem/emulators.h"
 
 namespace fs = std::filesystem;
