@@ -2,8 +2,6 @@
 // tools/bootpc runs TVNPROG.COM once with WORDS as its command line, optionally
 // with a memory-kind adapter 1E5A/4120 at bus 02, device/function 00 whose
 // registers are plain RAM at the base address register's upper word.
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
