@@ -15,6 +15,7 @@ struct DosFile {
     uint8_t text;
     uint8_t atEnd;      // text input: Ctrl-Z or the end was read
     int16_t lookahead;  // text input: the byte read behind a CR, or -1
+    uint8_t error;      // a read or write that DOS failed (ferror)
 };
 
 namespace {
@@ -23,15 +24,18 @@ const uint8_t DOS_READ = 0x3F;
 const uint8_t DOS_WRITE = 0x40;
 const int FILE_SLOTS = 4;
 
-DosFile g_Input = {0, 1, 1, 0, -1};
-DosFile g_Output = {1, 1, 1, 0, -1};
+DosFile g_Input = {0, 1, 1, 0, -1, 0};
+DosFile g_Output = {1, 1, 1, 0, -1, 0};
 DosFile g_Files[FILE_SLOTS];
 
-// One read or write call on the handle; returns the bytes moved, 0 on error.
-// Every buffer lies in the program's 64 KiB segment, so the count fits CX.
+// One read or write call on the handle; returns the bytes moved, 0 on error,
+// which also sets the stream's error indicator. Every buffer lies in the
+// program's 64 KiB segment, so the count fits CX.
 uint16_t Transfer(uint8_t function, DosFile* f, const void* data, size_t length) {
     DosRegs regs = {uint16_t(function << 8), f->handle, uint16_t(length), DosOffset(data)};
-    return DosCall(&regs) ? 0 : regs.ax;
+    if (!DosCall(&regs)) return regs.ax;
+    f->error = 1;
+    return 0;
 }
 
 // Writes text with each "\n" as "\r\n"; returns the bytes of text written.
@@ -112,12 +116,20 @@ void ToBuffer(void* context, const char* text, size_t length) {
         if (sink->used + 1 < sink->size) sink->buffer[sink->used] = text[i];
 }
 
-int Seek(DosFile* f, uint8_t origin, long offset, long* position) {
+// DOS positions are unsigned 32-bit: FAT32 files reach 4 GiB - 1.
+int Seek(DosFile* f, uint8_t origin, long offset, uint32_t* position) {
     const uint32_t distance = uint32_t(offset);
     DosRegs regs = {uint16_t(0x4200 | origin), f->handle, uint16_t(distance >> 16), uint16_t(distance)};
     if (DosCall(&regs)) return -1;
-    *position = long(uint32_t(regs.dx) << 16 | regs.ax);
+    *position = uint32_t(regs.dx) << 16 | regs.ax;
     return 0;
+}
+
+// 1 when the handle is a character device (IOCTL get device information,
+// bit 7), not a file on a disk. A DOS without the call has files only.
+uint8_t IsDevice(uint16_t handle) {
+    DosRegs regs = {0x4400, handle, 0, 0};
+    return !DosCall(&regs) && (regs.dx & 0x80);
 }
 
 // Opens an existing file (access 0 read, 2 read/write) or creates and
@@ -187,7 +199,7 @@ FILE* fopen(const char* name, const char* mode) {
         if (f.inUse) continue;
         const long handle = OpenHandle(name, access);
         if (handle < 0) return NULL;
-        f = DosFile{uint16_t(handle), 1, 0, 0, -1};
+        f = DosFile{uint16_t(handle), 1, 0, 0, -1, 0};
         return &f;
     }
     return NULL;
@@ -211,15 +223,17 @@ size_t fwrite(const void* data, size_t size, size_t count, FILE* stream) {
     return written / size;
 }
 
+int ferror(FILE* stream) { return stream->error; }
+
 int fseek(FILE* stream, long offset, int origin) {
     if (origin < SEEK_SET || origin > SEEK_END || (origin == SEEK_SET && offset < 0)) return -1;
-    long position;
+    uint32_t position;
     return Seek(stream, uint8_t(origin), offset, &position);
 }
 
 long ftell(FILE* stream) {
-    long position;
-    return Seek(stream, SEEK_CUR, 0, &position) ? -1L : position;
+    uint32_t position;
+    return Seek(stream, SEEK_CUR, 0, &position) ? -1L : long(position);
 }
 
 int fflush(FILE*) { return 0; }  // nothing is buffered
@@ -235,8 +249,14 @@ int stat(const char* name, struct stat* status) {
     }
     const long handle = OpenHandle(name, 0);
     if (handle < 0) return -1;
-    DosFile f = {uint16_t(handle), 1, 0, 0, -1};
-    const int failed = Seek(&f, SEEK_END, 0, &status->st_size);
+    DosFile f = {uint16_t(handle), 1, 0, 0, -1, 0};
+    uint32_t size = 0;
+    int failed = 0;
+    if (IsDevice(f.handle))
+        status->st_mode = S_IFCHR;
+    else
+        failed = Seek(&f, SEEK_END, 0, &size);
+    status->st_size = size;
     CloseHandle(f.handle);
     return failed ? -1 : 0;
 }

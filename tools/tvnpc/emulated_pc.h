@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sim/machine.h"
+#include "tools/tvnpc/dos_files.h"
 #include "tools/tvnpc/text_screen.h"
 
 namespace tvnpc {
@@ -19,6 +21,7 @@ struct PcOptions {
     std::filesystem::path driveC = ".";  // the host directory that is drive C:
     int inputFd = 0, outputFd = 1, errorFd = 2;
     bool countInstructions = false;
+    std::optional<ReadFault> readFault;
 };
 
 struct PcRun {

@@ -45,6 +45,11 @@ int main(int argc, char** argv) {
                  "./tvnbench; the current directory is drive C:."};
     std::string program, screenFile;
     app.add_option("--screen", screenFile, "at the end, write the 80 x 25 text screen and the cursor into this file");
+    tvnpc::ReadFault readFault;
+    CLI::Option* faultOption =
+        app.add_option("--fail-read", readFault.name, "reads of this file on drive C: fail, as on a failing disk");
+    app.add_option("--fail-read-from", readFault.from, "with --fail-read: the first byte whose read fails (default 0)")
+        ->needs(faultOption);
     app.add_option("PROGRAM", program, "the .COM file; every word behind it goes to the program")->required();
     app.prefix_command();
     try {
@@ -68,7 +73,9 @@ int main(int argc, char** argv) {
     g_bench = bench.get();
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SaveBenchOnSignal);
 
-    tvnpc::EmulatedPc pc(bench->machine, tvnpc::PcOptions{});
+    tvnpc::PcOptions options;
+    if (faultOption->count()) options.readFault = readFault;
+    tvnpc::EmulatedPc pc(bench->machine, options);
     const tvnpc::PcRun run = pc.run(image, DosProgramName(program), words);
     if (!run.stopped.empty()) std::fprintf(stderr, "tvnpc: %s\n", run.stopped.c_str());
     // The hardware keeps what the run did to it, however the run ended.
