@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "machine/dos/format.h"
+#include "machine/runtime/format.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// The DOS runtime's standard input and output: unbuffered, over DOS handles.
-// Standard input and output are text streams (CR LF on the device, "\n" in the
-// program); files are always binary.
+// Standard input and output of the runtimes: unbuffered, over the target's
+// handles. Standard input and output are text streams (CR LF on the device,
+// "\n" in the program); files are always binary.
 #pragma once
 
 #include <stdarg.h>
@@ -10,7 +10,7 @@
 extern "C" {
 #endif
 
-typedef struct DosFile FILE;
+typedef struct Stream FILE;
 
 extern FILE* const stdin;
 extern FILE* const stdout;
@@ -28,7 +28,7 @@ FILE* fopen(const char* name, const char* mode);  // "rb", "wb", "r+b"
 int fclose(FILE* stream);
 size_t fread(void* data, size_t size, size_t count, FILE* stream);
 size_t fwrite(const void* data, size_t size, size_t count, FILE* stream);
-int ferror(FILE* stream);  // nonzero once DOS failed a read or write of the stream
+int ferror(FILE* stream);  // nonzero once the target failed a read or write of the stream
 int fseek(FILE* stream, long offset, int origin);
 long ftell(FILE* stream);
 int fflush(FILE* stream);

@@ -1,4 +1,4 @@
-#include "machine/dos/format.h"
+#include "machine/runtime/format.h"
 
 #include <stdint.h>
 

@@ -1,4 +1,4 @@
-// Process end of the DOS runtime.
+// Process end of the runtimes.
 #pragma once
 
 #include <stddef.h>
@@ -7,7 +7,7 @@
 extern "C" {
 #endif
 
-// Ends the program with the status as its return code (INT 21h, 4Ch).
+// Ends the program with the status as its return code.
 __attribute__((noreturn)) void exit(int status);
 
 #ifdef __cplusplus

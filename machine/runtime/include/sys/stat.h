@@ -1,4 +1,4 @@
-// File status of the DOS runtime: size and kind (file, directory, character
+// File status of the runtimes: size and kind (file, directory, character
 // device).
 #pragma once
 
@@ -14,7 +14,7 @@ extern "C" {
 #define S_ISREG(mode) (((mode) & S_IFMT) == S_IFREG)
 
 struct stat {
-    unsigned long st_size;  // DOS sizes are unsigned 32-bit: FAT32 files reach 4 GiB - 1
+    unsigned long st_size;  // unsigned: a DOS file reaches 4 GiB - 1
     unsigned st_mode;
 };
 

@@ -1,4 +1,4 @@
-// Memory and string functions of the DOS runtime. The build keeps the
+// Memory and string functions of the runtimes. The builds keep the
 // compiler from turning these loops back into calls of themselves.
 #include <string.h>
 

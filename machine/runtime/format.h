@@ -1,4 +1,4 @@
-// Formatted printing of the DOS runtime: the conversions the system's formats
+// Formatted printing of the runtimes: the conversions the system's formats
 // use, written piece by piece to a sink. Plain C++ over 32-bit arithmetic, so
 // it builds for DOS without a compiler support library and natively for tests.
 #pragma once

@@ -1,4 +1,4 @@
-// Memory and string functions of the DOS runtime: those the system code uses.
+// Memory and string functions of the runtimes: those the system code uses.
 #pragma once
 
 #include <stddef.h>

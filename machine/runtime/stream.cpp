@@ -1,0 +1,210 @@
+// Streams of the runtimes over the target's handles (system_calls.h), without
+// buffers: every call reaches the target before it returns. Standard input
+// and output are text streams (CR LF on the device, "\n" in the program;
+// Ctrl-Z ends the input); files are binary. The target's errors become the C
+// failures: NULL, short counts, nonzero.
+#include <stdint.h>
+#include <stdio.h>
+
+#include "machine/runtime/format.h"
+#include "machine/runtime/system_calls.h"
+
+struct Stream {
+    SysHandle handle;
+    uint8_t inUse;
+    uint8_t text;
+    uint8_t atEnd;      // text input: Ctrl-Z or the end was read
+    int16_t lookahead;  // text input: the byte read behind a CR, or -1
+    uint8_t error;      // a transfer the target failed (ferror)
+};
+
+namespace {
+
+const int FILE_SLOTS = 4;
+
+Stream g_Input = {SYS_STDIN, 1, 1, 0, -1, 0};
+Stream g_Output = {SYS_STDOUT, 1, 1, 0, -1, 0};
+Stream g_Files[FILE_SLOTS];
+
+// The bytes one transfer moved; 0 on an error, which sets the stream's error
+// indicator.
+size_t Moved(Stream* f, long moved) {
+    if (moved >= 0) return size_t(moved);
+    f->error = 1;
+    return 0;
+}
+
+size_t Read(Stream* f, void* data, size_t length) { return Moved(f, SysRead(f->handle, data, length)); }
+
+size_t Write(Stream* f, const void* data, size_t length) { return Moved(f, SysWrite(f->handle, data, length)); }
+
+// Writes text with each "\n" as "\r\n"; returns the bytes of text written.
+size_t WriteText(Stream* f, const char* text, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        size_t run = 0;
+        while (done + run < length && text[done + run] != '\n') ++run;
+        // No empty writes: on a file, a write of 0 bytes truncates it there.
+        if (run && Write(f, text + done, run) != run) return done;
+        done += run;
+        if (done == length) break;
+        if (Write(f, "\r\n", 2) != 2) return done;
+        ++done;
+    }
+    return done;
+}
+
+int ReadByte(Stream* f) {
+    unsigned char c = 0;
+    return Read(f, &c, 1) == 1 ? c : EOF;
+}
+
+// The next byte of a text stream; Ctrl-Z or the end of the data ends it.
+int NextTextByte(Stream* f) {
+    if (f->lookahead >= 0) {
+        const int c = f->lookahead;
+        f->lookahead = -1;
+        return c;
+    }
+    if (f->atEnd) return EOF;
+    const int c = ReadByte(f);
+    if (c == EOF || c == 0x1A) {
+        f->atEnd = 1;
+        return EOF;
+    }
+    return c;
+}
+
+// The next character of a text stream: CR LF reads as "\n".
+int ReadTextChar(Stream* f) {
+    const int c = NextTextByte(f);
+    if (c != '\r') return c;
+    const int next = NextTextByte(f);
+    if (next == '\n') return '\n';
+    if (next != EOF) f->lookahead = int16_t(next);
+    return '\r';
+}
+
+// Collects one printf call's text and hands it to standard output in pieces.
+struct ConsoleSink {
+    char buffer[80];
+    size_t used;
+};
+
+void FlushConsole(ConsoleSink* console) {
+    WriteText(stdout, console->buffer, console->used);
+    console->used = 0;
+}
+
+void ToConsole(void* context, const char* text, size_t length) {
+    ConsoleSink* console = static_cast<ConsoleSink*>(context);
+    for (size_t i = 0; i < length; ++i) {
+        if (console->used == sizeof console->buffer) FlushConsole(console);
+        console->buffer[console->used++] = text[i];
+    }
+}
+
+struct BufferSink {
+    char* buffer;
+    size_t size;
+    size_t used;
+};
+
+void ToBuffer(void* context, const char* text, size_t length) {
+    BufferSink* sink = static_cast<BufferSink*>(context);
+    for (size_t i = 0; i < length; ++i, ++sink->used)
+        if (sink->used + 1 < sink->size) sink->buffer[sink->used] = text[i];
+}
+
+}  // namespace
+
+FILE* const stdin = &g_Input;
+FILE* const stdout = &g_Output;
+
+int printf(const char* format, ...) {
+    ConsoleSink console;
+    console.used = 0;
+    va_list args;
+    va_start(args, format);
+    const int count = FormatText(ToConsole, &console, format, args);
+    va_end(args);
+    FlushConsole(&console);
+    return count;
+}
+
+int snprintf(char* buffer, size_t size, const char* format, ...) {
+    BufferSink sink = {buffer, size, 0};
+    va_list args;
+    va_start(args, format);
+    const int count = FormatText(ToBuffer, &sink, format, args);
+    va_end(args);
+    if (size) buffer[sink.used < size ? sink.used : size - 1] = 0;
+    return count;
+}
+
+char* fgets(char* line, int size, FILE* stream) {
+    int n = 0;
+    while (n < size - 1) {
+        const int c = stream->text ? ReadTextChar(stream) : ReadByte(stream);
+        if (c == EOF) break;
+        line[n++] = char(c);
+        if (c == '\n') break;
+    }
+    if (n == 0) return NULL;
+    line[n] = 0;
+    return line;
+}
+
+FILE* fopen(const char* name, const char* mode) {
+    bool update = false;
+    for (const char* m = mode + 1; *m; ++m)
+        if (*m == '+') update = true;
+    SysOpenMode access;
+    if (mode[0] == 'r')
+        access = update ? SYS_OPEN_UPDATE : SYS_OPEN_READ;
+    else if (mode[0] == 'w' && !update)
+        access = SYS_CREATE;
+    else
+        return NULL;
+    for (Stream& f : g_Files) {
+        if (f.inUse) continue;
+        const SysHandle handle = SysOpen(name, access);
+        if (handle < 0) return NULL;
+        f = Stream{handle, 1, 0, 0, -1, 0};
+        return &f;
+    }
+    return NULL;
+}
+
+int fclose(FILE* stream) {
+    stream->inUse = 0;
+    return SysClose(stream->handle) ? EOF : 0;
+}
+
+size_t fread(void* data, size_t size, size_t count, FILE* stream) {
+    if (!size) return 0;
+    return Read(stream, data, size * count) / size;
+}
+
+size_t fwrite(const void* data, size_t size, size_t count, FILE* stream) {
+    if (!size || !count) return 0;
+    const size_t length = size * count;
+    const size_t written = stream->text ? WriteText(stream, static_cast<const char*>(data), length)
+                                        : Write(stream, data, length);
+    return written / size;
+}
+
+int ferror(FILE* stream) { return stream->error; }
+
+int fseek(FILE* stream, long offset, int origin) {
+    if (origin < SEEK_SET || origin > SEEK_END || (origin == SEEK_SET && offset < 0)) return -1;
+    long position;
+    return SysSeek(stream->handle, origin, offset, &position);
+}
+
+long ftell(FILE* stream) {
+    long position;
+    return SysSeek(stream->handle, SEEK_CUR, 0, &position) ? -1L : position;
+}
+
+int fflush(FILE*) { return 0; }  // nothing is buffered

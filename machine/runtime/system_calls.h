@@ -1,0 +1,29 @@
+// What each target's runtime supplies to the shared stream logic (stream.cpp):
+// raw byte transfers on its own handles, with no text conversion. The DOS
+// runtime maps them onto INT 21h handles.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// Handles of the target; -1 stands for none.
+typedef intptr_t SysHandle;
+const SysHandle SYS_STDIN = 0;
+const SysHandle SYS_STDOUT = 1;
+
+enum SysOpenMode {
+    SYS_OPEN_READ,    // an existing file, for reading
+    SYS_OPEN_UPDATE,  // an existing file, for reading and writing
+    SYS_CREATE,       // a new or emptied file, for writing
+};
+
+// Returns the handle of the opened file, or -1.
+SysHandle SysOpen(const char* name, SysOpenMode mode);
+// Returns 0, or -1 when the target refused to close the handle.
+int SysClose(SysHandle handle);
+// Return the bytes moved (fewer at the end of a file), or -1 on an error.
+long SysRead(SysHandle handle, void* data, size_t length);
+long SysWrite(SysHandle handle, const void* data, size_t length);
+// Moves the file position (origin SEEK_SET, SEEK_CUR or SEEK_END) and stores
+// the new one; returns 0, or -1 on an error.
+int SysSeek(SysHandle handle, int origin, long offset, long* position);
