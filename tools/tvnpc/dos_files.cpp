@@ -14,10 +14,29 @@ namespace {
 constexpr uint16_t ATTRIBUTE_READ_ONLY = 0x01;
 constexpr uint16_t ATTRIBUTE_DIRECTORY = 0x10;
 constexpr uint16_t ATTRIBUTE_ARCHIVE = 0x20;
+constexpr uint16_t DOS_READ_FAULT = 0x1E;
+constexpr uint16_t INFO_DEVICE = 0x80;  // device information: a character device
+constexpr uint16_t INFO_DRIVE_C = 2;    // device information of a file: its drive, 0 = A:
 // A file position from 2 GiB up is "before the start" in DOS's signed arithmetic: no I/O there.
 constexpr uint32_t NEGATIVE_POSITION = 0x80000000u;
 // Creating a file opens it for reading and writing in compatibility mode.
 constexpr sim::ShareMode CREATE_SHARE{true, true, false, false};
+
+// The share claim of a new descriptor; a created file is emptied only once no
+// open elsewhere denies writing to it. Devices know no sharing and have
+// nothing to empty. Returns 0, or the DOS error with FD closed.
+uint16_t Claim(int fd, const sim::ShareMode& share, bool empty) {
+    struct stat st {};
+    uint16_t error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = DOS_ACCESS_DENIED;
+    else if (S_ISREG(st.st_mode) && !sim::ClaimShare(fd, share))
+        error = DOS_SHARING_VIOLATION;
+    else if (S_ISREG(st.st_mode) && empty && ::ftruncate(fd, 0) != 0)
+        error = DOS_ACCESS_DENIED;
+    if (error) ::close(fd);
+    return error;
+}
 
 DosResult Error(uint16_t code) { return {code, 0}; }
 DosResult Value(uint32_t value) { return {0, value}; }
@@ -55,15 +74,7 @@ DosResult DosFiles::create(const std::string& name) {
     if (path.exists && ::stat(path.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Error(DOS_ACCESS_DENIED);
     const int fd = ::open(path.host.c_str(), O_RDWR | O_CREAT, 0666);
     if (fd < 0) return Error(DOS_ACCESS_DENIED);
-    // A file that another open denies writing to is not emptied under it.
-    if (!sim::ClaimShare(fd, CREATE_SHARE)) {
-        ::close(fd);
-        return Error(DOS_SHARING_VIOLATION);
-    }
-    if (::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return Error(DOS_ACCESS_DENIED);
-    }
+    if (const uint16_t refused = Claim(fd, CREATE_SHARE, true)) return Error(refused);
     return adopt(fd, true, true);
 }
 
@@ -78,14 +89,20 @@ DosResult DosFiles::open(const std::string& name, uint8_t mode) {
     if (S_ISDIR(st.st_mode)) return Error(DOS_ACCESS_DENIED);
     const std::optional<sim::ShareMode> share = DosShareMode(mode);
     if (!share) return Error(DOS_INVALID_ACCESS);
-    // Readable for the share claim's locks also when the program only writes.
-    const int fd = ::open(path.host.c_str(), access == 0 ? O_RDONLY : O_RDWR);
+    static constexpr int FLAGS[] = {O_RDONLY, O_WRONLY, O_RDWR};
+    // A FIFO or device stands for a DOS character device; opening it must not wait for a peer.
+    // A file is readable for the share claim's locks also when the program only writes.
+    const bool device = !S_ISREG(st.st_mode);
+    const int fd = ::open(path.host.c_str(), device ? FLAGS[access] | O_NONBLOCK : access == 0 ? O_RDONLY : O_RDWR);
     if (fd < 0) return Error(DOS_ACCESS_DENIED);
-    if (!sim::ClaimShare(fd, *share)) {
-        ::close(fd);
-        return Error(DOS_SHARING_VIOLATION);
+    if (const uint16_t refused = Claim(fd, *share, false)) return Error(refused);
+    const DosResult result = adopt(fd, access != 1, access != 0);
+    if (!result.error) {
+        files_[result.value].device = device;
+        if (readFault_ && ResolveDosPath(root_, readFault_->name).host == path.host)
+            files_[result.value].failFrom = readFault_->from;
     }
-    return adopt(fd, access != 1, access != 0);
+    return result;
 }
 
 DosResult DosFiles::close(uint16_t handle) {
@@ -100,6 +117,7 @@ DosResult DosFiles::read(uint16_t handle, void* data, uint16_t count) {
     OpenFile* f = find(handle);
     if (!f) return Error(DOS_INVALID_HANDLE);
     if (!f->readable || f->position >= NEGATIVE_POSITION) return Error(DOS_ACCESS_DENIED);
+    if (count && uint64_t(f->position) + count > f->failFrom) return Error(DOS_READ_FAULT);
     const ssize_t n = ::pread(f->fd, data, count, off_t(f->position));
     if (n < 0) return Error(DOS_ACCESS_DENIED);
     f->position += uint32_t(n);
@@ -142,6 +160,12 @@ DosResult DosFiles::attributes(const std::string& name) {
     if (!path.exists || ::stat(path.host.c_str(), &st) != 0) return Error(DOS_FILE_NOT_FOUND);
     if (S_ISDIR(st.st_mode)) return Value(ATTRIBUTE_DIRECTORY);
     return Value(ATTRIBUTE_ARCHIVE | (::access(path.host.c_str(), W_OK) == 0 ? 0 : ATTRIBUTE_READ_ONLY));
+}
+
+DosResult DosFiles::information(uint16_t handle) {
+    OpenFile* f = find(handle);
+    if (!f) return Error(DOS_INVALID_HANDLE);
+    return Value(f->device ? INFO_DEVICE : INFO_DRIVE_C);
 }
 
 }  // namespace tvnpc
