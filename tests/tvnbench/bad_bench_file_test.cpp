@@ -73,6 +73,11 @@ const BadBench BAD_BENCHES[] = {
     {"HexAsANumber", EditJson([](json& j) { j["adapters"][0]["vendorId"] = 7770; }),
      "tvnbench/bench.json: field \"adapters[0].vendorId\": expected a hexadecimal number from 0x0 to 0xFFFF, as a "
      "string like \"0xFFFF\""},
+    {"TooManyAdapters",
+     EditJson([](json& j) {
+         for (int i = 0; i < 15; ++i) j["adapters"].push_back(j["adapters"][1]);
+     }),
+     "tvnbench/bench.json: field \"adapters\": more than 16 adapters"},
     {"February31", EditJson([](json& j) { j["machine"]["clock"]["month"] = 2; j["machine"]["clock"]["day"] = 31; }),
      "tvnbench/bench.json: field \"machine.clock.day\": expected a whole number from 1 to 28"},
     {"IoBaseRegisterWithoutBit0", EditJson([](json& j) { j["adapters"][0]["bar"] = "0x0000E000"; }),
