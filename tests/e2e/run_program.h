@@ -15,3 +15,7 @@ struct ProgramRun {
 // ARGV[0] is the program's path. A run that outlasts TIMEOUT_SECONDS is killed.
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& dir,
                       const std::string& input, unsigned timeoutSeconds = 120);
+
+// The DOS and UEFI programs end their lines with CR LF, as their systems do;
+// the tests compare their output with the host's after this one conversion.
+std::string CrLfToLf(const std::string& text);
