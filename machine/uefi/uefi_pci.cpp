@@ -13,8 +13,8 @@ const uint8_t PCI_BAD_VENDOR_ID = 0x83;
 const uint8_t PCI_DEVICE_NOT_FOUND = 0x86;
 const uint8_t PCI_BAD_REGISTER_NUMBER = 0x87;
 
-const uint16_t PCI_HEADER_TYPE = 0x0E;  // the word at 0x0E holds the header type in its high byte
-const uint16_t PCI_MULTI_FUNCTION = 0x8000;
+const uint16_t PCI_HEADER_TYPE = 0x0E;  // the word at 0x0E holds the header type in its low byte
+const uint16_t PCI_MULTI_FUNCTION = 0x0080;
 
 EFI_GUID g_RootBridgeGuid = EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_GUID;
 
