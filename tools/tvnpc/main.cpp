@@ -22,6 +22,7 @@
 
 namespace {
 
+constexpr const char* BENCH_DIR = "tvnbench";
 constexpr int USAGE_STATUS = 2;  // as tvnbench's for a bench it cannot read
 
 benchdir::Bench* g_bench = nullptr;
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
         return USAGE_STATUS;
     }
 
-    const std::unique_ptr<benchdir::Bench> bench = benchdir::OpenBench("tvnbench");
+    const std::unique_ptr<benchdir::Bench> bench = benchdir::OpenBench(BENCH_DIR);
     bench->machine.record.enabled = false;  // nobody reads it here, and a whole-flash write fills it fast
     bench->machine.protocolFaults.clear();   // the bench keeps this run's faults, not the last one's
     bench->protocolFaultsNotKept = 0;
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
 
     tvnpc::PcOptions options;
     options.programSegment = *segment;
+    options.benchDir = BENCH_DIR;  // a real PC's flash is no file on drive C:
     tvnpc::EmulatedPc pc(bench->machine, options);
     const tvnpc::PcRun run = pc.run(image, DosProgramName(program), words);
     if (!run.stopped.empty()) std::fprintf(stderr, "tvnpc: %s\n", run.stopped.c_str());
