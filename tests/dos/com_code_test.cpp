@@ -133,17 +133,20 @@ TEST_F(ComCode, EachAccessIsOneRoundTripWithInterruptsOff) {
     }
 }
 
-// Every source outside machine/dos: no asm statement and no assembly file.
+// Every source outside machine/dos and the boot loader of the full-system
+// tests (tools/bootpc, a real-mode program of its own): no asm statement and no
+// assembly file.
 TEST(InlineAssembly, OnlyInTheDosRuntimeAndMachineLayer) {
     const std::regex asmStatement("\\b(asm|__asm__|__asm)\\b\\s*(volatile|__volatile__)?\\s*\\(");
     const fs::path source = SourceDir();
     const fs::path dosLayer = source / "machine" / "dos";
+    const fs::path bootLoader = source / "tools" / "bootpc";
     size_t scanned = 0;
     for (const char* dir : {"app", "console", "platform", "flash", "image", "config", "machine", "sim", "tools"}) {
         const fs::path root = source / dir;
         if (!fs::exists(root)) continue;
         for (auto entry = fs::recursive_directory_iterator(root); entry != fs::recursive_directory_iterator(); ++entry) {
-            if (entry->path() == dosLayer) {
+            if (entry->path() == dosLayer || entry->path() == bootLoader) {
                 entry.disable_recursion_pending();
                 continue;
             }
