@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -37,7 +38,9 @@ struct CaptureFiles {
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
         chdir(dir.c_str()) != 0)
         _exit(127);
-    alarm(timeoutSeconds);  // survives exec: SIGALRM ends a program that hangs
+    // TVN_TIME_SCALE stretches the limit for slower builds (the sanitizer run).
+    const char* scale = std::getenv("TVN_TIME_SCALE");
+    alarm(timeoutSeconds * unsigned(scale ? std::max(1, std::atoi(scale)) : 1));  // survives exec: SIGALRM ends a program that hangs
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
