@@ -12,6 +12,14 @@ uint8_t g_A20State;
 // Whether EnableA20 found the line disabled; RestoreA20 decides on this alone.
 static uint8_t s_A20FoundDisabled;
 
+// The paths through which a SetA20Gate call wrote the gate.
+static const uint8_t PATH_CONTROLLER = 0x01;
+static const uint8_t PATH_PORT_A = 0x02;
+
+// The paths through which EnableA20 turned the line on; RestoreA20 turns each
+// of them off again, also when its own re-test is fooled into stopping early.
+static uint8_t s_EnablePaths;
+
 static const uint16_t KBC_DATA_PORT = 0x60;
 static const uint16_t KBC_STATUS_PORT = 0x64;  // read: status, write: command
 static const uint16_t SYSTEM_CONTROL_PORT_A = 0x92;
@@ -75,7 +83,8 @@ static void SetGateThroughPortA(uint8_t enable) {
     MachOutB(SYSTEM_CONTROL_PORT_A, value);
 }
 
-void SetA20Gate(uint8_t enable) {
+// SetA20Gate, returning the paths it wrote the gate through.
+static uint8_t SetGate(uint8_t enable) {
     enable = enable ? 1 : 0;
     // No keyboard interrupt handler may read the data port inside the command sequence.
     MachDisableInterrupts();
@@ -83,19 +92,26 @@ void SetA20Gate(uint8_t enable) {
     MachEnableInterrupts();
     if (answered) {
         IsA20Enabled();
-        if (g_A20State == enable) return;
+        if (g_A20State == enable) return PATH_CONTROLLER;
     }
     SetGateThroughPortA(enable);
+    return answered ? PATH_CONTROLLER | PATH_PORT_A : PATH_PORT_A;
 }
+
+void SetA20Gate(uint8_t enable) { SetGate(enable); }
 
 void EnableA20(void) {
     IsA20Enabled();
     s_A20FoundDisabled = g_A20State ? 0 : 1;
-    if (s_A20FoundDisabled) SetA20Gate(1);
+    s_EnablePaths = s_A20FoundDisabled ? SetGate(1) : 0;
 }
 
+// Bytes at 1 MiB equal to those at 0 fool the re-test: it reports the line
+// off while port 0x92 still holds it on, so that path is undone by itself.
 void RestoreA20(void) {
-    if (s_A20FoundDisabled) SetA20Gate(0);
+    if (!s_A20FoundDisabled) return;
+    const uint8_t undone = SetGate(0);
+    if ((s_EnablePaths & PATH_PORT_A) && !(undone & PATH_PORT_A)) SetGateThroughPortA(0);
 }
 
 void EndProcess(int status) {

@@ -27,6 +27,8 @@ void Adapter::fault(const char* format, ...) {
 
 void Adapter::start(uint8_t opcode, bool read, unsigned length, std::optional<uint32_t> address) {
     ++commands;
+    if (const std::optional<std::string> shape = FlashPart::shapeFault(opcode, read, address.has_value(), length))
+        fault("%s", shape->c_str());
     running_ = true;
     readsLeft_ = completionReads;
     hung_ = flash.faults.goStuck || flash.faults.goStuckOpcode == opcode;

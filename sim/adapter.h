@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "sim/machine.h"
@@ -38,6 +39,12 @@ struct FlashFaults {
 class FlashPart {
 public:
     explicit FlashPart(ChipType type);
+
+    // Whether a command of this opcode may have this read flag, address phase
+    // and length: every opcode of the four parts has one shape (the data
+    // commands any length up to 4). Empty when it may; else what the shape
+    // should be, for a protocol fault. An opcode no part has fits no shape.
+    static std::optional<std::string> shapeFault(uint8_t opcode, bool read, bool hasAddress, unsigned length);
 
     // One SPI transaction: opcode, an optional 24-bit address phase, bytes sent
     // after it, bytes received. An opcode the part does not have is ignored and

@@ -1,6 +1,7 @@
 // The four SPI flash parts: common status, read, program and erase commands,
 // each part with its own sector-erase, chip-erase and identification opcodes.
 #include <algorithm>
+#include <cstdio>
 
 #include "sim/adapter.h"
 
@@ -29,7 +30,51 @@ PartOpcodes OpcodesOf(ChipType type) {
     return {};
 }
 
+// How each command of the parts is sent: with or without a read, with or
+// without the address phase, and how many data bytes.
+struct CommandShape {
+    const char* name;
+    bool read;
+    bool address;
+    uint8_t minLength, maxLength;
+};
+
+std::optional<CommandShape> ShapeOf(uint8_t opcode) {
+    switch (opcode) {
+        case OP_WREN: return CommandShape{"write enable", false, false, 0, 0};
+        case OP_WRDI: return CommandShape{"write disable", false, false, 0, 0};
+        case OP_RDSR: return CommandShape{"status read", true, false, 1, 1};
+        case OP_WRSR: return CommandShape{"status write", false, false, 1, 1};
+        case OP_READ: return CommandShape{"read", true, true, 0, 4};
+        case OP_PP: return CommandShape{"program", false, true, 0, 4};
+        case 0x52: case 0x20: case 0xD8: return CommandShape{"sector erase", false, true, 0, 0};
+        case 0x62: case 0xC7: return CommandShape{"chip erase", false, false, 0, 0};
+        case 0x15: case 0xAB: case 0x90: return CommandShape{"identification", true, true, 2, 2};
+        default: return std::nullopt;
+    }
+}
+
+std::string Describe(bool read, bool address, unsigned minLength, unsigned maxLength) {
+    std::string text = std::string(read ? "a read" : "no read") + (address ? ", an address" : ", no address");
+    text += ", length " + std::to_string(minLength);
+    if (maxLength != minLength) text += " to " + std::to_string(maxLength);
+    return text;
+}
+
 }  // namespace
+
+std::optional<std::string> FlashPart::shapeFault(uint8_t opcode, bool read, bool hasAddress, unsigned length) {
+    char head[48];
+    std::snprintf(head, sizeof head, "opcode 0x%02X", opcode);
+    const std::optional<CommandShape> shape = ShapeOf(opcode);
+    const std::string sent = Describe(read, hasAddress, length, length);
+    if (!shape) return std::string(head) + " is no command of the flash parts (sent with " + sent + ")";
+    if (read == shape->read && hasAddress == shape->address && length >= shape->minLength &&
+        length <= shape->maxLength)
+        return std::nullopt;
+    return std::string(head) + " (" + shape->name + ") sent with " + sent + "; it takes " +
+           Describe(shape->read, shape->address, shape->minLength, shape->maxLength);
+}
 
 bool FlashFaults::any() const {
     return noPart || identifier || goStuck || goStuckOpcode || alwaysBusy || latchNeverSets || stuckProtection ||

@@ -7,7 +7,7 @@ OUTPUT_ARCH(i386)
 ENTRY(_start)
 
 MIN_STACK = 0x2000;
-STACK_TOP = 0xFFFE;                 /* where DOS leaves SP when the segment is whole */
+STACK_TOP = 0xFFFE;                 /* where the start-up puts SP when the block holds the whole segment */
 g_PspCommandTail = 0x80;
 
 SECTIONS

@@ -1,13 +1,26 @@
 # Entry of TVNPROG.COM. DOS starts a .COM program at offset 0x100 with CS, DS,
-# ES and SS all holding the program segment and SP near the segment's end.
+# ES and SS all holding the program segment. Where it leaves SP tells nothing:
+# some DOSes set FFFEh whatever the size of the memory block. The block ends at
+# the segment stored at PSP:0002; the program needs __stack_limit bytes of it,
+# and its stack starts at the end of what it owns, so that neither its data nor
+# its stack (nor the stack of the "Not enough memory" path) lies outside it.
         .code16
         .section .text.entry, "ax"
         .globl  _start
 _start:
         cld
-        movzwl  %sp, %esp               # the compiled code addresses the stack through ESP
-        cmpl    $__stack_limit, %esp    # DOS gave less than the whole segment
+        movw    0x0002, %ax             # the segment behind the block
+        movw    %cs, %dx
+        subw    %dx, %ax                # paragraphs the program owns
         jb      no_memory
+        movw    $STACK_TOP, %sp
+        cmpw    $0x1000, %ax
+        jae     1f                      # the whole segment
+        shlw    $4, %ax
+        movw    %ax, %sp                # the end of the block
+        cmpw    $__stack_limit, %ax
+        jb      no_memory
+1:      movzwl  %sp, %esp               # the compiled code addresses the stack through ESP
         movw    $__bss_start, %di       # the zero-filled data
         movw    $__bss_end, %cx
         subw    %di, %cx

@@ -5,7 +5,9 @@
 // the caller's segments to restoring them, so no code of the compiler's lies
 // inside the protected-mode interval. The two switches are near subroutines
 // that leave through a far return: they replace their own near return address
-// by the far address made of the new code segment and the same offset.
+// by the far address made of the new code segment and the same offset. Each
+// write of CR0 that changes PE is followed by a jump to the next instruction,
+// which empties the prefetch queue as the 80386 requires.
 #include "machine/machine.h"
 #include "platform/phys_window.h"
 
@@ -28,6 +30,8 @@ DosEnterProtectedMode:
         movl    %cr0, %eax
         orl     $1, %eax                # PE, every other bit as it was
         movl    %eax, %cr0
+        jmp     1f                      # empties the prefetch queue, decoded in real mode
+1:
         movw    $0x08, %ax              # SEL_WINDOW
         movw    %ax, %es
         movw    $0x18, %ax              # SEL_DATA
@@ -51,6 +55,8 @@ DosReturnToRealMode:
         movl    %cr0, %eax
         andl    $0xFFFFFFFE, %eax       # PE off
         movl    %eax, %cr0
+        jmp     1f                      # empties the prefetch queue, decoded in protected mode
+1:
         movw    g_RealDataSegment, %ax
         movw    %ax, %ds
         movw    %ax, %es

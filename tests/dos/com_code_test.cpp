@@ -3,6 +3,7 @@
 // in the DOS runtime and machine layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +19,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Instruction texts per function, as "mnemonic operands" with single blanks.
-using Listing = std::map<std::string, std::vector<std::string>>;
+// One instruction: its address and its text as "mnemonic operands" with
+// single blanks.
+struct Instruction {
+    unsigned long address;
+    std::string text;
+};
+
+// The instructions of each function, in order.
+using Listing = std::map<std::string, std::vector<Instruction>>;
 
 std::string SingleBlanks(const std::string& text) {
     std::string out;
@@ -47,7 +55,8 @@ Listing Disassemble(const fs::path& elf) {
             current = text.substr(open + 2, text.size() - open - 4);  // "00000100 <name>:"
         } else if (!current.empty() && text.starts_with(" ")) {
             const size_t tab = text.find(":\t");
-            if (tab != std::string::npos) listing[current].push_back(SingleBlanks(text.substr(tab + 2)));
+            if (tab != std::string::npos)
+                listing[current].push_back({std::stoul(text.substr(0, tab), nullptr, 16), SingleBlanks(text.substr(tab + 2))});
         }
     }
     pclose(pipe);
@@ -61,7 +70,7 @@ void ExpectInOrder(const Listing& listing, const std::string& function, const st
     ASSERT_NE(found, listing.end()) << "no function " << function;
     size_t at = 0;
     for (const std::string& piece : pieces) {
-        while (at < found->second.size() && found->second[at].find(piece) == std::string::npos) ++at;
+        while (at < found->second.size() && found->second[at].text.find(piece) == std::string::npos) ++at;
         ASSERT_LT(at, found->second.size()) << "missing, or out of order: " << piece;
         ++at;
     }
@@ -95,6 +104,26 @@ TEST_F(ComCode, ReturningToRealModeClearsPagingCr3AndPe) {
                    "mov %ax,%es", "mov %ax,%ss", "mov 0x", "pop %cx", "push 0x", "push %cx", "lret"});
 }
 
+// A 386 goes on decoding prefetched instructions in the old mode until a
+// jump: each write of CR0 that changes PE is followed by a near jump to the
+// very next instruction.
+TEST_F(ComCode, EachChangeOfPeIsFollowedByAJumpToTheNextInstruction) {
+    for (const auto& [function, newPe] : {std::pair<std::string, std::string>{"DosEnterProtectedMode", "or $0x1,%eax"},
+                                          {"DosReturnToRealMode", "and $0xfffffffe,%eax"}}) {
+        SCOPED_TRACE(function);
+        const auto found = listing.find(function);
+        ASSERT_NE(found, listing.end()) << "no function " << function;
+        const std::vector<Instruction>& code = found->second;
+        const auto change = std::find_if(code.begin(), code.end(),
+                                         [&](const Instruction& i) { return i.text == newPe; });
+        ASSERT_LT(change + 3, code.end()) << "no " << newPe << " followed by three instructions";
+        EXPECT_EQ(change[1].text, "mov %eax,%cr0");
+        char jump[32];
+        std::snprintf(jump, sizeof jump, "jmp %lx ", change[3].address);
+        EXPECT_TRUE(change[2].text.starts_with(jump)) << change[2].text << " is not " << jump;
+    }
+}
+
 TEST_F(ComCode, EachAccessIsOneRoundTripWithInterruptsOff) {
     for (const auto& [function, move] : {std::pair<std::string, std::string>{"_Z15MachWindowReadDv", "mov %es:0x0,%eax"},
                                          {"_Z16MachWindowWriteDj", "mov %ebx,%es:0x0"}}) {
@@ -104,17 +133,20 @@ TEST_F(ComCode, EachAccessIsOneRoundTripWithInterruptsOff) {
     }
 }
 
-// Every source outside machine/dos: no asm statement and no assembly file.
+// Every source outside machine/dos and the boot loader of the full-system
+// tests (tools/bootpc, a real-mode program of its own): no asm statement and no
+// assembly file.
 TEST(InlineAssembly, OnlyInTheDosRuntimeAndMachineLayer) {
     const std::regex asmStatement("\\b(asm|__asm__|__asm)\\b\\s*(volatile|__volatile__)?\\s*\\(");
     const fs::path source = SourceDir();
     const fs::path dosLayer = source / "machine" / "dos";
+    const fs::path bootLoader = source / "tools" / "bootpc";
     size_t scanned = 0;
     for (const char* dir : {"app", "console", "platform", "flash", "image", "config", "machine", "sim", "tools"}) {
         const fs::path root = source / dir;
         if (!fs::exists(root)) continue;
         for (auto entry = fs::recursive_directory_iterator(root); entry != fs::recursive_directory_iterator(); ++entry) {
-            if (entry->path() == dosLayer) {
+            if (entry->path() == dosLayer || entry->path() == bootLoader) {
                 entry.disable_recursion_pending();
                 continue;
             }

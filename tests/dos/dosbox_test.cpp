@@ -1,7 +1,8 @@
 // TVNPROG.COM under DOSBox, a DOS that no one here wrote: the banner, both help
 // texts, parse errors and runs without an operation give the bytes (CR LF read
 // as LF) and the exit status of the host build; DOSBox has no PCI BIOS, so an
-// operation finds no adapter. All runs share one DOSBox session, in one test.
+// operation finds no adapter. Those runs share one DOSBox session; a second one
+// starts the program in memory blocks smaller than 64 KiB.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -9,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/dos/dos_test_paths.h"
@@ -100,6 +103,16 @@ ProgramRun DosRun(const fs::path& dir, size_t n) {
     return run;
 }
 
+// Runs RUN.BAT of drive C (the folder dos of the work directory) in DOSBox.
+// HOME keeps DOSBox's configuration file in the work directory; the batch
+// file ends DOSBox, and the time limit ends a DOSBox that hangs.
+void RunDosBox(const fs::path& work) {
+    const std::string command = "cd '" + work.string() + "' && HOME='" + work.string() +
+                                "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 120 dosbox -c 'mount c \"" +
+                                (work / "dos").string() + "\"' -c c: -c RUN.BAT < /dev/null > dosbox.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "dosbox did not finish the batch:\n" << ReadFile(work / "dosbox.log");
+}
+
 TEST(DosBox, RunsMatchTheHostBuild) {
     const fs::path com = BuildDir() / "TVNPROG.COM";
     const fs::path host = BuildDir() / "tvnprog";
@@ -113,13 +126,8 @@ TEST(DosBox, RunsMatchTheHostBuild) {
     fs::create_directory(work.path / "host");
     fs::copy_file(com, dos / "TVNPROG.COM");
     std::ofstream(dos / "RUN.BAT", std::ios::binary) << BatchFile();
-    // HOME keeps DOSBox's configuration file in the work directory; the batch
-    // file ends DOSBox, and the time limit ends a DOSBox that hangs.
-    const std::string command = "cd '" + work.path.string() + "' && HOME='" + work.path.string() +
-                                "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 120 dosbox -c 'mount c \"" +
-                                dos.string() + "\"' -c c: -c RUN.BAT < /dev/null > dosbox.log 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "dosbox did not finish the batch:\n"
-                                               << ReadFile(work.path / "dosbox.log");
+    RunDosBox(work.path);
+    if (HasFatalFailure()) return;
 
     for (size_t n = 0; n < CASES.size(); ++n) {
         const DosCase& c = CASES[n];
@@ -136,6 +144,52 @@ TEST(DosBox, RunsMatchTheHostBuild) {
         EXPECT_NE(run.output.find("\r\n"), std::string::npos) << "standard output is a text stream";
         EXPECT_EQ(WithLineFeeds(run.output), expected.output);
         EXPECT_EQ(run.status, expected.status);
+    }
+}
+
+// TVNPROG.COM started by SMALLRUN.COM (small_block_run.S) in a block of a
+// given size under DOSBox, which leaves SP at FFFEh whatever the size. A block
+// that holds the file but not its zero-filled data and stack ends the run
+// with "Not enough memory"; a block that holds it all but less than 64 KiB
+// runs it. Either way DOS's free memory is the same after the run as before,
+// and the memory chain is whole.
+TEST(DosBox, SmallMemoryBlockIsRefusedOrRunWithinItsBounds) {
+    const fs::path com = BuildDir() / "TVNPROG.COM";
+    const fs::path smallRun = BuildDir() / "tests" / "dos" / "SMALLRUN.COM";
+    const fs::path host = BuildDir() / "tvnprog";
+    if (std::system("command -v dosbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "dosbox is not installed";
+    ASSERT_TRUE(fs::exists(com)) << com;
+    ASSERT_TRUE(fs::exists(smallRun)) << smallRun;
+    const WorkDir work;
+    ASSERT_FALSE(work.path.empty());
+    const fs::path dos = work.path / "dos";
+    fs::create_directory(dos);
+    fs::create_directory(work.path / "host");
+    fs::copy_file(com, dos / "TVNPROG.COM");
+    fs::copy_file(smallRun, dos / "SMALLRUN.COM");
+    // The PSP and the file, and 1 KiB for DOS's copy of the environment: far
+    // less than the zero-filled data and the stack of at least 8 KiB need.
+    const uintmax_t fileParagraphs = (0x100 + fs::file_size(com) + 15) / 16 + 0x40;
+    char small[8];
+    std::snprintf(small, sizeof small, "%jX", fileParagraphs);
+    std::ofstream(dos / "RUN.BAT", std::ios::binary)
+        << "@ECHO OFF\r\nSMALLRUN.COM " << small << " /c 1 > SMALL.TXT\r\nSMALLRUN.COM FFF /c 1 > FITS.TXT\r\nEXIT\r\n";
+    RunDosBox(work.path);
+    if (HasFatalFailure()) return;
+
+    const std::regex report("status ([0-9A-F]{2})\r\nfree ([0-9A-F]{4}) ([0-9A-F]{4})\r\n$");
+    const std::string banner = RunHost(host, work.path / "host", "/c 1").output;
+    for (const auto& [file, output, status] :
+         {std::tuple<std::string, std::string, std::string>{"SMALL.TXT", "Not enough memory\n", "01"},
+          {"FITS.TXT", banner, "00"}}) {
+        SCOPED_TRACE(file);
+        const std::string text = ReadFile(dos / file);
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(text, found, report)) << text;
+        EXPECT_EQ(WithLineFeeds(found.prefix().str()), output);
+        EXPECT_EQ(found[1].str(), status);
+        EXPECT_NE(found[2].str(), "FFFF") << "the chain was broken before the run";
+        EXPECT_EQ(found[3].str(), found[2].str()) << "free paragraphs after the run (FFFF: the chain is broken)";
     }
 }
 

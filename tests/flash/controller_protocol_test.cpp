@@ -64,6 +64,18 @@ const ProtocolCase kCases[] = {
     {"MmLengthAboveFour", [](sim::Machine& m) { m.memoryWrite(M_CTRL, 4, 0x0555); }, "bad command word 0x00000555"},
     {"MmHighBits", [](sim::Machine& m) { m.memoryWrite(M_CTRL, 4, 0x00010515); }, "bad command word"},
     {"MmControlWithoutGo", [](sim::Machine& m) { m.memoryWrite(M_CTRL, 4, 0x0514); }, "without the go bit"},
+    // Well-formed command words whose shape the flash part does not take.
+    {"StatusReadOfFourBytes", [](sim::Machine& m) { IoStart(m, 0x05A00000); },
+     "opcode 0x05 (status read) sent with a read, no address, length 4; it takes a read, no address, length 1"},
+    {"WriteEnableAsARead", [](sim::Machine& m) { IoStart(m, 0x06800000); }, "opcode 0x06 (write enable) sent with a read"},
+    {"SectorEraseOfFourBytes", [](sim::Machine& m) { IoStart(m, 0x52600000); },
+     "opcode 0x52 (sector erase) sent with no read, an address, length 4"},
+    {"StatusWriteOfFourBytes", [](sim::Machine& m) { m.memoryWrite(M_CTRL, 4, 0x0141); },
+     "opcode 0x01 (status write) sent with no read, no address, length 4"},
+    {"IdentificationWithoutAddress", [](sim::Machine& m) { m.memoryWrite(M_CTRL, 4, 0x9025); },
+     "opcode 0x90 (identification) sent with a read, no address, length 2; it takes a read, an address"},
+    {"ReadWithoutAddress", [](sim::Machine& m) { IoStart(m, 0x03A00000); }, "opcode 0x03 (read) sent with a read, no address"},
+    {"UnknownOpcode", [](sim::Machine& m) { IoStart(m, 0x00000000); }, "opcode 0x00 is no command of the flash parts"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Breaks, ControllerProtocol, ::testing::ValuesIn(kCases),

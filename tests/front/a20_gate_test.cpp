@@ -1,6 +1,7 @@
 // The processor-mode check and the A20 gate, judged from the access record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -102,23 +103,30 @@ TEST_F(A20Test, ControllerWithoutEffectFallsBackToPortABothWays) {
 }
 
 // Equal bytes at 0 and 1 MiB look like a wrapping address space: the line
-// counts as disabled although it is on.
-TEST_F(A20Test, EqualBytesAtZeroAndOneMegabyteCountAsDisabled) {
-    SetA20Line(true);
+// counts as disabled whatever its state. The enable ends at port 0x92, and the
+// restore turns off both paths the enable wrote, although its re-test already
+// reports the line off after the controller.
+class A20FooledTest : public A20Test, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(A20FooledTest, EqualBytesAtZeroAndOneMegabyteCountAsDisabledAndEndOff) {
+    SetA20Line(GetParam());
     for (uint32_t i = 0; i < 8; ++i) machine.ram[0x100000 + i] = machine.ram[i];
     const MainRun run = Run({"/l"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(OutputPortWrites(), (std::vector<uint32_t>{0xDF, 0xDD}));
-    EXPECT_EQ(Writes(PORT_A), (std::vector<uint32_t>{0x02})) << "the enable ends at port 0x92; the restore stops "
-                                                              "at the controller since the re-test agrees";
+    EXPECT_EQ(Writes(PORT_A), (std::vector<uint32_t>{0x02, 0x00}));
     const size_t scan = FirstAccess(sim::AccessKind::PciFind);
-    size_t portAWrite = 0;
-    for (size_t i = 0; i < machine.record.entries.size(); ++i)
-        if (machine.record.entries[i].kind == sim::AccessKind::PortWrite && machine.record.entries[i].address == PORT_A)
-            portAWrite = i;
-    EXPECT_LT(portAWrite, scan);
-    EXPECT_FALSE(machine.a20.controllerOutput);
+    const auto& entries = machine.record.entries;
+    const auto firstPortAWrite = std::find_if(entries.begin(), entries.end(), [](const sim::Access& a) {
+        return a.kind == sim::AccessKind::PortWrite && a.address == PORT_A;
+    });
+    EXPECT_LT(size_t(firstPortAWrite - entries.begin()), scan) << "the line is on through port 0x92 for the scan";
+    EXPECT_FALSE(machine.a20.line());
+    EXPECT_TRUE(machine.protocolFaults.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(LineAtStart, A20FooledTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 
 TEST_F(A20Test, Virtual8086ModeEndsBeforeAnyA20OrPciAccess) {
     SetA20Line(false);

@@ -1,0 +1,133 @@
+// build/tvnline: the production line's helpers.
+//   tvnline mac init FILE --first AA-BB-CC-DD-EE-FF --last AA-BB-CC-DD-EE-FF [--force]
+//   tvnline mac show FILE
+//   tvnline log check LOG...
+// Standard output carries only what was asked for; a bad word or file gives
+// one line on standard error and status 2, and leaves every file as it was.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/tvnline/address_file.h"
+#include "tools/tvnline/guarded_read.h"
+#include "tools/tvnline/log_check.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tvnline;
+
+constexpr int STATUS_BAD_INPUT = 2;
+constexpr size_t LOG_FILE_LIMIT = 256u << 20;  // far beyond any shift's log
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "tvnline: %s\n", what.c_str());
+    std::exit(STATUS_BAD_INPUT);
+}
+
+Mac MacArg(const std::string& option, const std::string& text) {
+    auto mac = ParseMac(text);
+    if (!mac) Fail(option + " \"" + text + "\" is not an address of the form AA-BB-CC-DD-EE-FF");
+    return *mac;
+}
+
+std::vector<uint8_t> ReadOrFail(const fs::path& file, size_t limit) {
+    ReadResult read = ReadRegularFile(file, limit);
+    if (!read.ok) Fail(file.string() + ": " + read.error);
+    return std::move(read.bytes);
+}
+
+void WriteAll(int fd, const std::vector<uint8_t>& bytes, const fs::path& file) {
+    if (write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) || fsync(fd) != 0) {
+        const std::string error = std::strerror(errno);
+        close(fd);
+        Fail(file.string() + ": " + error);
+    }
+    if (close(fd) != 0) Fail(file.string() + ": " + std::strerror(errno));
+}
+
+// Without FORCE the file must not exist yet (O_EXCL, so a file made meanwhile
+// is not overwritten). With it, a regular file is replaced as a whole: the new
+// bytes go to a file beside it that is then renamed over it.
+void MacInit(const fs::path& file, const std::string& firstText, const std::string& lastText, bool force) {
+    const AddressRange range = MakeAddressRange(MacArg("--first", firstText), MacArg("--last", lastText));
+    if (!range.error.empty()) Fail(range.error);
+    if (!force) {
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST) Fail(file.string() + ": exists already (--force replaces it)");
+        if (fd < 0) Fail(file.string() + ": " + std::strerror(errno));
+        WriteAll(fd, range.bytes, file);
+        return;
+    }
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(file, error);
+    if (fs::exists(status) && !fs::is_regular_file(status)) Fail(file.string() + ": not a regular file");
+    fs::path temp = file;
+    temp += ".tvnline-new";
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) Fail(temp.string() + ": " + std::strerror(errno));
+    WriteAll(fd, range.bytes, temp);
+    if (std::rename(temp.c_str(), file.c_str()) != 0) {
+        const std::string why = std::strerror(errno);
+        fs::remove(temp, error);
+        Fail(file.string() + ": " + why);
+    }
+}
+
+void MacShow(const fs::path& file) {
+    for (const std::string& line : DescribeAddressFile(ReadAddressFile(ReadOrFail(file, ADDRESS_FILE_BYTES))))
+        std::printf("%s\n", line.c_str());
+}
+
+int LogCheck(const std::vector<std::string>& names) {
+    std::vector<LogFile> files;
+    for (const std::string& name : names) files.push_back({name, ParseLog(ReadOrFail(name, LOG_FILE_LIMIT))});
+    const LogSummary summary = SummariseLogs(files);
+    for (const std::string& line : summary.lines) std::printf("%s\n", line.c_str());
+    return summary.clean ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"tvnline: helpers for the production line's address file (tvnmac) and manufacturing logs"};
+    app.require_subcommand(1);
+
+    CLI::App* mac = app.add_subcommand("mac", "the address file");
+    mac->require_subcommand(1);
+    std::string macFile, first, last;
+    bool force = false;
+    CLI::App* init = mac->add_subcommand("init", "write an address file whose /m runs hand out --first to --last");
+    init->add_option("FILE", macFile, "the address file to write")->required();
+    init->add_option("--first", first, "the first address to hand out, AA-BB-CC-DD-EE-FF")->required();
+    init->add_option("--last", last, "the last address to hand out (inclusive)")->required();
+    init->add_flag("--force", force, "replace an existing file");
+    CLI::App* show = mac->add_subcommand("show", "what the next /m will hand out, and how many remain");
+    show->add_option("FILE", macFile, "the address file")->required();
+
+    CLI::App* log = app.add_subcommand("log", "manufacturing logs");
+    log->require_subcommand(1);
+    std::vector<std::string> logs;
+    CLI::App* check = log->add_subcommand("check", "check records, check values and duplicates across stations");
+    check->add_option("LOG", logs, "one log file per station")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::string what = e.what();
+        Fail(what);
+    }
+    if (init->parsed()) MacInit(macFile, first, last, force);
+    if (show->parsed()) MacShow(macFile);
+    if (check->parsed()) return LogCheck(logs);
+    return 0;
+}
