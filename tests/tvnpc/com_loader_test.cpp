@@ -12,6 +12,11 @@ TEST(CommandTailTest, WordsBehindBlanksAndWordsWithBlanksInQuotes) {
     EXPECT_EQ(tvnpc::CommandTail({"/mv", "two words", ""}), " /mv \"two words\" \"\"");
     EXPECT_EQ(tvnpc::CommandTail({std::string(125, 'x')}), " " + std::string(125, 'x'));
     EXPECT_EQ(tvnpc::CommandTail({std::string(126, 'x')}), std::nullopt);
+    // No tail gives the start-up a double quote inside a word, nor a CR before the tail's end.
+    std::string why;
+    EXPECT_EQ(tvnpc::CommandTail({"a", "say \"hi\""}, &why), std::nullopt);
+    EXPECT_EQ(why, "the word 'say \"hi\"' holds a double quote, which the program's start-up takes out");
+    EXPECT_EQ(tvnpc::CommandTail({"a\rb"}, &why), std::nullopt);
 }
 
 TEST_F(PcTest, ACommandLineLongerThanATailIsNotCut) {

@@ -38,9 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
         Unsupported{"PciBiosPresent", {0xB8, 0x01, 0xB1, 0xCD, 0x1A}, "INT 1Ah AX=B101h is not provided by the emulated PC"},
         // A plain return reaches the INT 20h at the start of the program segment prefix.
         Unsupported{"ReturnToThePsp", {0xC3}, "INT 20h is not provided by the emulated PC"},
-        Unsupported{"DivideError", {0x31, 0xC0, 0xF6, 0xF0}, "processor exception 00h at 1000:0102"},
+        Unsupported{"DivideError", {0x31, 0xC0, 0xF6, 0xF0}, "processor exception 00h at 0C3F:0102"},
         Unsupported{"InvalidOpcode", {0x90, 0x0F, 0x0B},
-                    "the processor stopped at 1000:0101: Invalid instruction (UC_ERR_INSN_INVALID)"}),
+                    "the processor stopped at 0C3F:0101: Invalid instruction (UC_ERR_INSN_INVALID)"}),
     [](const testing::TestParamInfo<Unsupported>& info) { return std::string(info.param.name); });
 
 // The program: status 3, the reason on standard error, and the bench saved as after any run.

@@ -76,7 +76,8 @@ void EmulatedCpu::countInstructions() {
 
 bool EmulatedCpu::run(uint16_t cs, uint16_t ip, std::string& error) {
     setReg(UC_X86_REG_CS, cs);
-    const uc_err err = uc_emu_start(uc_, ip, 0, 0, 0);
+    // The engine takes the linear address and derives IP from it and CS.
+    const uc_err err = uc_emu_start(uc_, uint32_t(cs) * 16 + ip, 0, 0, 0);
     if (err == UC_ERR_OK) return true;
     error = uc_strerror(err);
     return false;

@@ -67,7 +67,7 @@ void EmulatedPc::Parts::interrupt(uint8_t vector) {
 }
 
 EmulatedPc::EmulatedPc(sim::Machine& machine, PcOptions options)
-    : parts_(std::make_unique<Parts>(machine, options)) {
+    : parts_(std::make_unique<Parts>(machine, options)), programSegment_(options.programSegment) {
     if (options.countInstructions) parts_->cpu.countInstructions();
 }
 
@@ -83,16 +83,18 @@ PcRun EmulatedPc::run(const std::vector<uint8_t>& program, const std::string& pr
         result.stopped = std::move(why);
         return result;
     };
-    const std::optional<std::string> tail = CommandTail(words);
-    if (!tail) return stopped("the command line is longer than the 126 characters of a DOS command tail");
+    std::string why;
+    const std::optional<std::string> tail = CommandTail(words, &why);
+    if (!tail) return stopped(why);
+    why = LoadProblem(program.size(), programSegment_);
+    if (!why.empty()) return stopped(why);
     Parts& p = *parts_;
     p.screen.reset();
-    if (!LoadCom(p.cpu, program, *tail, programName))
-        return stopped(FormatText("the program (%u bytes) does not fit into a .COM segment", unsigned(program.size())));
+    LoadCom(p.cpu, programSegment_, program, *tail, programName);
     if (p.machine.virtual8086) p.cpu.enterVirtual8086();
     p.end = ServiceOutcome::stop("the processor stopped before the program ended");
     std::string error;
-    const bool ran = p.cpu.run(PROGRAM_SEGMENT, COM_ENTRY, error);
+    const bool ran = p.cpu.run(programSegment_, COM_ENTRY, error);
     result.instructions = p.cpu.instructions();
     if (!ran)
         return stopped(FormatText("the processor stopped at %04X:%04X: %s", p.cpu.reg(UC_X86_REG_CS),

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/machine.h"
+#include "tools/tvnpc/com_loader.h"
 #include "tools/tvnpc/text_screen.h"
 
 namespace tvnpc {
@@ -19,6 +20,7 @@ struct PcOptions {
     std::filesystem::path driveC = ".";  // the host directory that is drive C:
     int inputFd = 0, outputFd = 1, errorFd = 2;
     bool countInstructions = false;
+    uint16_t programSegment = DEFAULT_PROGRAM_SEGMENT;  // the PSP's
 };
 
 struct PcRun {
@@ -40,6 +42,7 @@ public:
 private:
     struct Parts;
     std::unique_ptr<Parts> parts_;
+    uint16_t programSegment_;
 };
 
 }  // namespace tvnpc

@@ -11,10 +11,13 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
 #include "tools/benchdir/bench_dir.h"
+#include "tools/common/format_text.h"
 #include "tools/tvnpc/emulated_pc.h"
 
 namespace {
@@ -32,6 +35,28 @@ void SaveBenchOnSignal(int signal) {
     std::raise(signal);
 }
 
+// tvnpc's own options stand before PROGRAM: the first word that is none of
+// them, or the word behind "--", is PROGRAM, and every word behind it belongs
+// to the program, whatever it looks like.
+int ProgramIndex(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--") return i + 1;
+        if (word == "--screen" || word == "--segment") {
+            ++i;
+            continue;
+        }
+        if (word.size() < 2 || word[0] != '-') return i;
+    }
+    return argc;
+}
+
+std::optional<uint16_t> ParseSegment(const std::string& text) {
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return std::nullopt;
+    return uint16_t(std::stoul(text, nullptr, 16));
+}
+
 std::string DosProgramName(const std::filesystem::path& file) {
     std::string name = file.filename().string();
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
@@ -43,16 +68,24 @@ std::string DosProgramName(const std::filesystem::path& file) {
 int main(int argc, char** argv) {
     CLI::App app{"Runs a DOS .COM program on an emulated 386 PC with the hardware of the virtual bench in "
                  "./tvnbench; the current directory is drive C:."};
-    std::string program, screenFile;
+    std::string program, screenFile, segmentText = FormatText("%04X", tvnpc::DEFAULT_PROGRAM_SEGMENT);
     app.add_option("--screen", screenFile, "at the end, write the 80 x 25 text screen and the cursor into this file");
-    app.add_option("PROGRAM", program, "the .COM file; every word behind it goes to the program")->required();
-    app.prefix_command();
+    app.add_option("--segment", segmentText, "the program segment prefix's segment, hexadecimal")
+        ->capture_default_str();
+    app.add_option("PROGRAM", program, "the .COM file; every word behind it goes to the program unchanged")
+        ->required();
+    const int programIndex = ProgramIndex(argc, argv);
     try {
-        app.parse(argc, argv);
+        app.parse(std::min(programIndex + 1, argc), argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : USAGE_STATUS;  // --help is no error
     }
-    const std::vector<std::string> words = app.remaining();
+    const std::vector<std::string> words(argv + std::min(programIndex + 1, argc), argv + argc);
+    const std::optional<uint16_t> segment = ParseSegment(segmentText);
+    if (!segment) {
+        std::fprintf(stderr, "tvnpc: --segment %s: expected 1 to 4 hexadecimal digits\n", segmentText.c_str());
+        return USAGE_STATUS;
+    }
 
     std::ifstream in(program, std::ios::binary);
     if (!in) {
@@ -60,6 +93,13 @@ int main(int argc, char** argv) {
         return USAGE_STATUS;
     }
     const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A run that cannot start leaves the bench untouched, as a PC that never loaded the program.
+    std::string problem = tvnpc::LoadProblem(image.size(), *segment);
+    if (problem.empty()) tvnpc::CommandTail(words, &problem);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "tvnpc: %s\n", problem.c_str());
+        return USAGE_STATUS;
+    }
 
     const std::unique_ptr<benchdir::Bench> bench = benchdir::OpenBench("tvnbench");
     bench->machine.record.enabled = false;  // nobody reads it here, and a whole-flash write fills it fast
@@ -68,7 +108,9 @@ int main(int argc, char** argv) {
     g_bench = bench.get();
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SaveBenchOnSignal);
 
-    tvnpc::EmulatedPc pc(bench->machine, tvnpc::PcOptions{});
+    tvnpc::PcOptions options;
+    options.programSegment = *segment;
+    tvnpc::EmulatedPc pc(bench->machine, options);
     const tvnpc::PcRun run = pc.run(image, DosProgramName(program), words);
     if (!run.stopped.empty()) std::fprintf(stderr, "tvnpc: %s\n", run.stopped.c_str());
     // The hardware keeps what the run did to it, however the run ended.
