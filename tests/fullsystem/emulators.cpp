@@ -91,6 +91,10 @@ Boot BootDisk(Emulator emulator, const fs::path& disk, const fs::path& dir, unsi
         emulator == Emulator::Qemu ? RunQemu(disk, dir, timeoutSeconds) : RunBochs(disk, dir, timeoutSeconds);
     const std::string console = emulator == Emulator::Qemu ? ReadText(dir / "console.bin") : run.out;
     Boot boot = SplitConsole(console);
+    // isa-debug-exit turns the loader's code 0 into QEMU's exit status 1; Bochs names its port.
+    const std::string bochsLog = emulator == Emulator::Bochs ? ReadText(dir / "bochs.log") : "";
+    boot.poweredOff = emulator == Emulator::Qemu ? run.status == 1
+                                                 : bochsLog.find("Shutdown port: shutdown requested") != std::string::npos;
     boot.log = "exit status " + std::to_string(run.status) + "\nconsole:\n" + console + "\nstandard error:\n" +
                run.err.substr(run.err.size() > 4000 ? run.err.size() - 4000 : 0);
     return boot;

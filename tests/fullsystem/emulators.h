@@ -13,7 +13,8 @@ struct BootedRun {
 };
 
 struct Boot {
-    bool finished = false;  // the loader reported every run and powered off
+    bool finished = false;    // the loader reported every run
+    bool poweredOff = false;  // ... and the emulator ended through its exit port, not a crash or a reset
     std::vector<BootedRun> runs;
     std::string log;        // what to show when the boot did not finish
 };

@@ -17,7 +17,7 @@
 #include "flash/register_ops.h"
 #include "flash/spi_flash.h"
 #include "tests/e2e/run_program.h"
-#include "tests/fullsystem/boot_disk.h"
+#include "tools/bootdisk/boot_disk.h"
 #include "tests/fullsystem/emulators.h"
 
 namespace fs = std::filesystem;
@@ -157,6 +157,7 @@ void RunTable(Emulator emulator) {
     fs::create_directories(machineDir);
     const Boot boot = BootDisk(emulator, disk, machineDir, BOOT_TIMEOUT_SECONDS);
     ASSERT_TRUE(boot.finished) << boot.log;
+    EXPECT_TRUE(boot.poweredOff) << boot.log;
     ASSERT_EQ(boot.runs.size(), CASES.size()) << boot.log;
 
     for (size_t n = 0; n < CASES.size(); ++n) {

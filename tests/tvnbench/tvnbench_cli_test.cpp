@@ -159,7 +159,7 @@ TEST_F(TvnbenchTest, LoadPutsAFileAtFlashAddressZeroAndSaveWritesTheWholeFlash) 
     WriteBytes("big.bin", std::vector<uint8_t>(262145, 0x00));
     const ProgramRun tooBig = Tvnbench({"load", "1", "big.bin"});
     EXPECT_NE(tooBig.status, 0);
-    EXPECT_EQ(tooBig.err, "tvnbench: big.bin: holds 262145 bytes, more than the flash's 262144\n");
+    EXPECT_EQ(tooBig.err, "tvnbench: big.bin: holds 262145 bytes, more than the 262144 it may hold\n");
     EXPECT_EQ(ReadBytes("tvnbench/adapter1.bin"), expected);
 }
 

@@ -1,4 +1,4 @@
-#include "tests/fullsystem/boot_disk.h"
+#include "tools/bootdisk/boot_disk.h"
 
 #include <cstring>
 #include <fstream>
