@@ -15,26 +15,28 @@ struct Stream {
     uint8_t text;
     uint8_t atEnd;      // text input: Ctrl-Z or the end was read
     int16_t lookahead;  // text input: the byte read behind a CR, or -1
+    uint8_t error;      // a transfer the target failed (ferror)
 };
 
 namespace {
 
 const int FILE_SLOTS = 4;
 
-Stream g_Input = {SYS_STDIN, 1, 1, 0, -1};
-Stream g_Output = {SYS_STDOUT, 1, 1, 0, -1};
+Stream g_Input = {SYS_STDIN, 1, 1, 0, -1, 0};
+Stream g_Output = {SYS_STDOUT, 1, 1, 0, -1, 0};
 Stream g_Files[FILE_SLOTS];
 
-// One transfer; the bytes moved, 0 on an error.
-size_t Read(Stream* f, void* data, size_t length) {
-    const long moved = SysRead(f->handle, data, length);
-    return moved < 0 ? 0 : size_t(moved);
+// The bytes one transfer moved; 0 on an error, which sets the stream's error
+// indicator.
+size_t Moved(Stream* f, long moved) {
+    if (moved >= 0) return size_t(moved);
+    f->error = 1;
+    return 0;
 }
 
-size_t Write(Stream* f, const void* data, size_t length) {
-    const long moved = SysWrite(f->handle, data, length);
-    return moved < 0 ? 0 : size_t(moved);
-}
+size_t Read(Stream* f, void* data, size_t length) { return Moved(f, SysRead(f->handle, data, length)); }
+
+size_t Write(Stream* f, const void* data, size_t length) { return Moved(f, SysWrite(f->handle, data, length)); }
 
 // Writes text with each "\n" as "\r\n"; returns the bytes of text written.
 size_t WriteText(Stream* f, const char* text, size_t length) {
@@ -168,7 +170,7 @@ FILE* fopen(const char* name, const char* mode) {
         if (f.inUse) continue;
         const SysHandle handle = SysOpen(name, access);
         if (handle < 0) return NULL;
-        f = Stream{handle, 1, 0, 0, -1};
+        f = Stream{handle, 1, 0, 0, -1, 0};
         return &f;
     }
     return NULL;
@@ -191,6 +193,8 @@ size_t fwrite(const void* data, size_t size, size_t count, FILE* stream) {
                                         : Write(stream, data, length);
     return written / size;
 }
+
+int ferror(FILE* stream) { return stream->error; }
 
 int fseek(FILE* stream, long offset, int origin) {
     if (origin < SEEK_SET || origin > SEEK_END || (origin == SEEK_SET && offset < 0)) return -1;

@@ -15,6 +15,14 @@ struct SetupStep {
     std::vector<std::string> tvnbenchArgs;  // empty for a file
     std::string file;
     std::vector<uint8_t> content;
+    std::optional<uint32_t> sparseSize;  // a file of this size that holds no data
+    bool fifo = false;                   // a named pipe instead of a file
+};
+
+// A file whose reads fail from one byte on, as on a failing disk.
+struct ReadFault {
+    std::string file;
+    uint32_t from = 0;
 };
 
 // After the run: one expectation about an adapter's flash, a file or the bench's state.
@@ -47,6 +55,7 @@ struct E2eCase {
     std::vector<Target> targets;  // both unless the case says why not
     std::string targetReason;
     bool protocolFaultsExpected = false;
+    std::optional<ReadFault> readFault;
 };
 
 struct CaseTable {

@@ -86,6 +86,15 @@ const Refusal kRefusals[] = {
     {"Missing", [](ImageBench& t) { return t.Path("absent.bin"); }, "Failed to find file\n"},
     {"NoName", [](ImageBench&) { return std::string(); }, "Failed to find file\n"},
     {"Directory", [](ImageBench& t) { return t.Path(""); }, "Failed to open file %s\n"},
+    // A device reads as an empty file, a FIFO blocks the open until a writer comes.
+    {"CharacterDevice", [](ImageBench&) { return std::string("/dev/null"); }, "Failed to open file %s\n"},
+    {"Fifo",
+     [](ImageBench& t) {
+         const std::string path = t.Path("pipe");
+         mkfifo(path.c_str(), 0644);
+         return path;
+     },
+     "Failed to open file %s\n"},
     {"OneBytePastTheFlash",
      [](ImageBench& t) { return t.WriteFile("big.bin", Bytes(FLASH_SIZE + 1, 0)); },
      "Image of 262145 bytes exceeds the flash size of 262144 bytes\n"},

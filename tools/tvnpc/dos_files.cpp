@@ -13,6 +13,9 @@ namespace {
 constexpr uint16_t ATTRIBUTE_READ_ONLY = 0x01;
 constexpr uint16_t ATTRIBUTE_DIRECTORY = 0x10;
 constexpr uint16_t ATTRIBUTE_ARCHIVE = 0x20;
+constexpr uint16_t DOS_READ_FAULT = 0x1E;
+constexpr uint16_t INFO_DEVICE = 0x80;  // device information: a character device
+constexpr uint16_t INFO_DRIVE_C = 2;    // device information of a file: its drive, 0 = A:
 // A file position from 2 GiB up is "before the start" in DOS's signed arithmetic: no I/O there.
 constexpr uint32_t NEGATIVE_POSITION = 0x80000000u;
 
@@ -65,9 +68,17 @@ DosResult DosFiles::open(const std::string& name, uint8_t mode) {
     if (::stat(path.host.c_str(), &st) != 0) return Error(DOS_FILE_NOT_FOUND);
     if (S_ISDIR(st.st_mode)) return Error(DOS_ACCESS_DENIED);
     static constexpr int FLAGS[] = {O_RDONLY, O_WRONLY, O_RDWR};
-    const int fd = ::open(path.host.c_str(), FLAGS[access]);
+    // A FIFO or device stands for a DOS character device; opening it must not wait for a peer.
+    const bool device = !S_ISREG(st.st_mode);
+    const int fd = ::open(path.host.c_str(), FLAGS[access] | (device ? O_NONBLOCK : 0));
     if (fd < 0) return Error(DOS_ACCESS_DENIED);
-    return adopt(fd, access != 1, access != 0);
+    const DosResult result = adopt(fd, access != 1, access != 0);
+    if (!result.error) {
+        files_[result.value].device = device;
+        if (readFault_ && ResolveDosPath(root_, readFault_->name).host == path.host)
+            files_[result.value].failFrom = readFault_->from;
+    }
+    return result;
 }
 
 DosResult DosFiles::close(uint16_t handle) {
@@ -82,6 +93,7 @@ DosResult DosFiles::read(uint16_t handle, void* data, uint16_t count) {
     OpenFile* f = find(handle);
     if (!f) return Error(DOS_INVALID_HANDLE);
     if (!f->readable || f->position >= NEGATIVE_POSITION) return Error(DOS_ACCESS_DENIED);
+    if (count && uint64_t(f->position) + count > f->failFrom) return Error(DOS_READ_FAULT);
     const ssize_t n = ::pread(f->fd, data, count, off_t(f->position));
     if (n < 0) return Error(DOS_ACCESS_DENIED);
     f->position += uint32_t(n);
@@ -124,6 +136,12 @@ DosResult DosFiles::attributes(const std::string& name) {
     if (!path.exists || ::stat(path.host.c_str(), &st) != 0) return Error(DOS_FILE_NOT_FOUND);
     if (S_ISDIR(st.st_mode)) return Value(ATTRIBUTE_DIRECTORY);
     return Value(ATTRIBUTE_ARCHIVE | (::access(path.host.c_str(), W_OK) == 0 ? 0 : ATTRIBUTE_READ_ONLY));
+}
+
+DosResult DosFiles::information(uint16_t handle) {
+    OpenFile* f = find(handle);
+    if (!f) return Error(DOS_INVALID_HANDLE);
+    return Value(f->device ? INFO_DEVICE : INFO_DRIVE_C);
 }
 
 }  // namespace tvnpc

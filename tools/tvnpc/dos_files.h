@@ -12,6 +12,14 @@
 
 namespace tvnpc {
 
+// A disk fault of one file, for tests: every read of the file NAME (a DOS
+// name on drive C:) that would deliver a byte at or past FROM fails, as a
+// read fault does on a failing disk.
+struct ReadFault {
+    std::string name;
+    uint32_t from = 0;
+};
+
 struct DosResult {
     uint16_t error = 0;  // 0: success
     uint32_t value = 0;  // handle, byte count, position or attributes
@@ -22,7 +30,8 @@ public:
     static constexpr uint16_t FIRST_FILE_HANDLE = 5;
     static constexpr uint16_t HANDLES = 20;
 
-    explicit DosFiles(std::filesystem::path root) : root_(std::move(root)) {}
+    explicit DosFiles(std::filesystem::path root, std::optional<ReadFault> readFault = std::nullopt)
+        : root_(std::move(root)), readFault_(std::move(readFault)) {}
     ~DosFiles();
     DosFiles(const DosFiles&) = delete;
     DosFiles& operator=(const DosFiles&) = delete;
@@ -34,6 +43,7 @@ public:
     DosResult write(uint16_t handle, const void* data, uint16_t count);   // 40h: 0 bytes truncate there
     DosResult seek(uint16_t handle, uint8_t origin, int32_t distance);    // 42h
     DosResult attributes(const std::string& name);              // 4300h
+    DosResult information(uint16_t handle);                     // 4400h: device information word
     void closeAll();                                            // at the end of the process
 
 private:
@@ -41,11 +51,14 @@ private:
         int fd = -1;
         bool readable = false, writable = false;
         uint32_t position = 0;
+        bool device = false;                     // not a regular host file
+        uint64_t failFrom = UINT64_MAX;          // reads reaching this byte fail
     };
     DosResult adopt(int fd, bool readable, bool writable);
     OpenFile* find(uint16_t handle);
 
     std::filesystem::path root_;
+    std::optional<ReadFault> readFault_;
     std::array<OpenFile, HANDLES> files_{};
 };
 

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sim/machine.h"
 #include "tools/tvnpc/com_loader.h"
+#include "tools/tvnpc/dos_files.h"
 #include "tools/tvnpc/text_screen.h"
 
 namespace tvnpc {
@@ -21,6 +23,7 @@ struct PcOptions {
     int inputFd = 0, outputFd = 1, errorFd = 2;
     bool countInstructions = false;
     uint16_t programSegment = DEFAULT_PROGRAM_SEGMENT;  // the PSP's
+    std::optional<ReadFault> readFault;
 };
 
 struct PcRun {

@@ -32,7 +32,7 @@ int ProgramIndex(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
         if (word == "--") return i + 1;
-        if (word == "--screen" || word == "--segment") {
+        if (word == "--screen" || word == "--segment" || word == "--fail-read" || word == "--fail-read-from") {
             ++i;
             continue;
         }
@@ -64,6 +64,11 @@ int main(int argc, char** argv) {
     app.add_option("--screen", screenFile, "at the end, write the 80 x 25 text screen and the cursor into this file");
     app.add_option("--segment", segmentText, "the program segment prefix's segment, hexadecimal")
         ->capture_default_str();
+    tvnpc::ReadFault readFault;
+    CLI::Option* faultOption =
+        app.add_option("--fail-read", readFault.name, "reads of this file on drive C: fail, as on a failing disk");
+    app.add_option("--fail-read-from", readFault.from, "with --fail-read: the first byte whose read fails (default 0)")
+        ->needs(faultOption);
     app.add_option("PROGRAM", program, "the .COM file; every word behind it goes to the program unchanged")
         ->required();
     const int programIndex = ProgramIndex(argc, argv);
@@ -103,6 +108,7 @@ int main(int argc, char** argv) {
 
     tvnpc::PcOptions options;
     options.programSegment = *segment;
+    if (faultOption->count()) options.readFault = readFault;
     tvnpc::EmulatedPc pc(bench->machine, options);
     const tvnpc::PcRun run = pc.run(image, DosProgramName(program), words);
     if (!run.stopped.empty()) std::fprintf(stderr, "tvnpc: %s\n", run.stopped.c_str());

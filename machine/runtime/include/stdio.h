@@ -28,6 +28,7 @@ FILE* fopen(const char* name, const char* mode);  // "rb", "wb", "r+b"
 int fclose(FILE* stream);
 size_t fread(void* data, size_t size, size_t count, FILE* stream);
 size_t fwrite(const void* data, size_t size, size_t count, FILE* stream);
+int ferror(FILE* stream);  // nonzero once the target failed a read or write of the stream
 int fseek(FILE* stream, long offset, int origin);
 long ftell(FILE* stream);
 int fflush(FILE* stream);
