@@ -1,6 +1,8 @@
-// The /id patch over a first chunk of any length and content: the fit check
-// decides, the patch changes nothing when the check refuses, and otherwise
-// changes only bytes of the fields it rewrites, all inside the chunk. The
+// The /id patch over a first chunk of any length and content: the patch
+// refuses exactly what the fit check refuses and then changes nothing, and
+// otherwise changes only bytes of the fields it rewrites, all inside the chunk
+// and below the end the check computed, at the places the pointers held
+// before the patch. The
 // chunk lives in a heap block of exactly its length, so AddressSanitizer sees
 // any access past it. Input: vendor ID and device ID (little-endian), then
 // the chunk.
@@ -36,22 +38,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(chunk, data + 4, length);
     const std::vector<uint8_t> before(chunk, chunk + length);
 
-    const bool fits = PciIdPatchEnd(chunk, length) <= length;
-    if (fits) PatchPciIds(chunk, vendorId, deviceId);
-    if (!fits) {
+    // The pointers as the chunk holds them; a chunk too short for them is
+    // tried with pointers 0, which no chunk that short fits.
+    PciIdPointers pointers = {0, 0};
+    const bool header = ReadPciIdPointers(chunk, length, &pointers);
+    Require(header == (length >= 0x1C));
+    if (header) Require(pointers.pciData == Get16(&before[0x18]) && pointers.pnpHeader == Get16(&before[0x1A]));
+    const uint32_t end = PciIdPatchEnd(pointers);
+    const bool patched = PatchPciIds(chunk, length, pointers, vendorId, deviceId);
+    Require(patched == (end <= length));
+    if (!patched) {
         Require(std::vector<uint8_t>(chunk, chunk + length) == before);
         std::free(chunk);
         return 0;
     }
 
-    // The fields, found through the pointers as the chunk held them before the patch.
-    const uint32_t pcir = Get16(&before[0x18]), pnp = Get16(&before[0x1A]);
+    const uint32_t pcir = pointers.pciData, pnp = pointers.pnpHeader;
     std::vector<Range> fields(std::begin(COPIES), std::end(COPIES));
     const Range pcirIds{pcir + 4, pcir + 8};
     fields.push_back(pcirIds);
     for (uint32_t i = 0; i < PNP_HEADERS; ++i) fields.push_back({pnp + i * PNP_SIZE + 9, pnp + i * PNP_SIZE + 14});
     for (uint32_t at = 0; at < length; ++at) {
         if (chunk[at] == before[at]) continue;
+        Require(at < end);
         bool inField = false;
         for (const Range& f : fields) inField |= f.Holds(at);
         Require(inField);
