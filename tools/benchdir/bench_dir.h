@@ -28,6 +28,10 @@ struct Bench {
 
 constexpr std::size_t MAX_KEPT_PROTOCOL_FAULTS = 100;
 
+// Adapters a bench may hold, twice what the program's adapter table takes: each
+// has a flash of 256 KiB in memory.
+constexpr std::size_t MAX_ADAPTERS = 16;
+
 // The A20 test compares 8 bytes at linear 0 with 8 at linear 1 MiB; bench.json keeps both groups.
 constexpr uint32_t HIGH_MEMORY = 0x100000;
 constexpr std::size_t A20_TEST_BYTES = 8;

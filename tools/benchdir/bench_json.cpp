@@ -160,7 +160,9 @@ std::unique_ptr<Bench> ReadBench(std::string_view text, const fs::path& file) {
     auto bench = std::make_unique<Bench>();
     sim::AddStandardPcDevices(bench->machine);
     ReadMachine(top.object("machine"), bench->machine);
-    for (const JsonFields& adapter : top.objects("adapters")) ReadAdapter(adapter, bench->machine);
+    const std::vector<JsonFields> adapters = top.objects("adapters");
+    if (adapters.size() > MAX_ADAPTERS) top.fail("adapters", "more than " + std::to_string(MAX_ADAPTERS) + " adapters");
+    for (const JsonFields& adapter : adapters) ReadAdapter(adapter, bench->machine);
     std::vector<sim::AdapterSpec> specs;
     for (const sim::Adapter* adapter : bench->machine.adapters) specs.push_back(adapter->adapterSpec);
     if (auto conflict = FindAdapterConflict(specs)) top.fail("adapters", *conflict);

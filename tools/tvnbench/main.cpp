@@ -64,6 +64,8 @@ void Init(const fs::path& dir, const std::vector<std::string>& adapterArgs) {
         benchdir::InitBench(dir, benchdir::DefaultAdapters());
         return;
     }
+    if (adapterArgs.size() > benchdir::MAX_ADAPTERS)
+        Fail("--adapter: more than " + std::to_string(benchdir::MAX_ADAPTERS) + " adapters");
     std::vector<sim::AdapterSpec> adapters;
     for (const std::string& arg : adapterArgs) {
         std::string error;
