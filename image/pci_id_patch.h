@@ -5,11 +5,24 @@
 
 #include <stdint.h>
 
-// The end (first offset past) of the farthest byte the patch reads or writes
-// in this chunk, found through the chunk's pointers at 0x18 and 0x1A. When the
-// chunk is too short to hold the pointers, the end of the pointers.
-uint32_t PciIdPatchEnd(const uint8_t* chunk, uint32_t length);
+// The two pointers of the option-ROM header, read once from the chunk as
+// found, before any byte of it is patched. The patch may overwrite the
+// pointers themselves; it keeps using these values.
+struct PciIdPointers {
+    uint16_t pciData;    // 0x18: the PCI Data Structure
+    uint16_t pnpHeader;  // 0x1A: the first PnP Expansion Header
+};
 
-// Rewrites the IDs in place; every field must lie below length (callers check
-// with PciIdPatchEnd first).
-void PatchPciIds(uint8_t* chunk, uint16_t vendorId, uint16_t deviceId);
+// Reads the pointers; 0 when the chunk is too short to hold them (it has no
+// option-ROM header).
+uint8_t ReadPciIdPointers(const uint8_t* chunk, uint32_t length, PciIdPointers* pointers);
+
+// The end (first offset past) of the farthest byte the patch reads or writes
+// with these pointers. The patch fits a chunk of length bytes when the end is
+// at most length.
+uint32_t PciIdPatchEnd(PciIdPointers pointers);
+
+// Rewrites the IDs in the chunk's length bytes at the places the pointers
+// give. Returns 0 and changes nothing when the patch does not fit; it never
+// touches a byte at or past length.
+uint8_t PatchPciIds(uint8_t* chunk, uint32_t length, PciIdPointers pointers, uint16_t vendorId, uint16_t deviceId);

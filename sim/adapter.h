@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/flash_storage.h"
 #include "sim/machine.h"
 
 namespace sim {
@@ -16,8 +17,6 @@ enum class ControllerKind : uint8_t { Io = 0, Mmio = 1 };
 
 // The four flash parts, by the type code the chip table gives them.
 enum class ChipType : uint8_t { AT25F2048 = 1, Winbond = 3, PM25LV020 = 5, PM25LD020C = 6 };
-
-constexpr uint32_t FLASH_BYTES = 0x40000;
 
 // Faults kept by the bench until cleared. Every field's default is "no fault".
 struct FlashFaults {
@@ -58,7 +57,7 @@ public:
     bool busy() const { return faults.alwaysBusy || busyReadsLeft > 0; }
 
     ChipType type;
-    std::vector<uint8_t> contents;   // FLASH_BYTES, erased (0xFF) at start
+    FlashStorage contents;           // erased (0xFF) at start, or a bench image file
     uint8_t status = 0;              // bits 1 (latch), 2, 3, 4, 7; bit 0 comes from busyReadsLeft
     unsigned busyStatusReads = 0;    // status reads a program, erase or status write stays busy
     unsigned busyReadsLeft = 0;      // status reads the part still shows busy

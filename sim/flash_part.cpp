@@ -81,7 +81,7 @@ bool FlashFaults::any() const {
            readFlipAt || eraseDeadSector || programDeadAt;
 }
 
-FlashPart::FlashPart(ChipType type) : type(type), contents(FLASH_BYTES, 0xFF) {}
+FlashPart::FlashPart(ChipType type) : type(type) {}
 
 uint8_t FlashPart::statusRegister() const {
     return uint8_t((status & ~SR_BUSY) | (busy() ? SR_BUSY : 0) | (faults.stuckProtection & SR_PROTECT));

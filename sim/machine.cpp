@@ -40,6 +40,10 @@ Clock Clock::now() const {
 Machine::Machine() : ram(RAM_SIZE, 0) {}
 Machine::~Machine() = default;
 
+void Machine::accessDone() {
+    if (afterAccess) afterAccess();
+}
+
 uint32_t Machine::applyA20(uint32_t address) const {
     return a20.line() ? address : address & ~0x100000u;
 }
@@ -53,6 +57,7 @@ uint32_t Machine::portRead(uint16_t port, unsigned width) {
         }
     }
     record.add({AccessKind::PortRead, port, uint8_t(width), value});
+    accessDone();
     return value;
 }
 
@@ -61,9 +66,10 @@ void Machine::portWrite(uint16_t port, unsigned width, uint32_t value) {
     for (PortDevice* d : portDevices_) {
         if (d->claimsPort(port)) {
             d->writePort(port, width, value);
-            return;
+            break;
         }
     }
+    accessDone();
 }
 
 uint32_t Machine::memoryRead(uint32_t address, unsigned width) {
@@ -85,6 +91,7 @@ uint32_t Machine::memoryRead(uint32_t address, unsigned width) {
         }
     }
     record.add({AccessKind::MemoryRead, address, uint8_t(width), value});
+    accessDone();
     return value;
 }
 
@@ -94,6 +101,7 @@ void Machine::memoryWrite(uint32_t address, unsigned width, uint32_t value) {
     for (MemoryDevice* d : memoryDevices_) {
         if (d->claimsAddress(address)) {
             d->writeMemory(address, width, value);
+            accessDone();
             return;
         }
     }

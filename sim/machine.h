@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,9 +122,13 @@ public:
     AccessRecord record;
     std::vector<std::string> protocolFaults;
     std::vector<Adapter*> adapters;  // in the order they were added
+    // Called at the end of every port and memory access, when set: the bench
+    // keeps its files up to date with what the hardware would keep.
+    std::function<void()> afterAccess;
 
 private:
     uint32_t applyA20(uint32_t address) const;
+    void accessDone();
     std::vector<std::unique_ptr<Device>> devices_;
     std::vector<PortDevice*> portDevices_;
     std::vector<MemoryDevice*> memoryDevices_;

@@ -43,7 +43,7 @@ struct Measure {
 bool RunOnce(const Bytes& program, const fs::path& dir, const std::vector<std::string>& words, size_t adapter,
              bool count, const Bytes* flashBefore, double& seconds, uint64_t& instructions, uint64_t& accesses) {
     benchdir::InitBench(dir / "tvnbench", benchdir::DefaultAdapters());
-    auto bench = benchdir::OpenBench(dir / "tvnbench");
+    auto bench = benchdir::OpenBench(dir / "tvnbench", benchdir::FlashImages::Live);
     bench->machine.record.enabled = false;
     if (flashBefore) bench->machine.adapters[adapter]->flash.contents = *flashBefore;
     tvnpc::PcOptions options;

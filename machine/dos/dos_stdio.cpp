@@ -26,6 +26,13 @@ SysHandle OpenHandle(const char* name, uint8_t access) {
     return DosCall(&regs) ? -1 : regs.ax;
 }
 
+// 1 when the handle is a character device (IOCTL get device information,
+// bit 7), not a file on a disk. A DOS without the call has files only.
+uint8_t IsDevice(SysHandle handle) {
+    DosRegs regs = {0x4400, uint16_t(handle), 0, 0};
+    return !DosCall(&regs) && (regs.dx & 0x80);
+}
+
 }  // namespace
 
 SysHandle SysOpen(const char* name, SysOpenMode mode) {
@@ -60,7 +67,14 @@ int stat(const char* name, struct stat* status) {
     }
     const SysHandle handle = OpenHandle(name, 0);
     if (handle < 0) return -1;
-    const int failed = SysSeek(handle, SEEK_END, 0, &status->st_size);
+    long end = 0;
+    int failed = 0;
+    if (IsDevice(handle))
+        status->st_mode = S_IFCHR;
+    else
+        failed = SysSeek(handle, SEEK_END, 0, &end);
+    // DOS positions are unsigned 32-bit: FAT32 files reach 4 GiB - 1.
+    status->st_size = uint32_t(end);
     SysClose(handle);
     return failed ? -1 : 0;
 }

@@ -81,25 +81,40 @@ std::vector<uint8_t> SampleImage(const json& sample, const std::string& where) {
 }
 
 SetupStep ReadSetupStep(const json& step, const Snippets& snippets, const std::string& where) {
-    AllowOnly(step, {"tvnbench", "file", "text", "hex", "sampleImage"}, where);
+    AllowOnly(step, {"tvnbench", "file", "text", "hex", "sampleImage", "sparseSize", "fifo"}, where);
     SetupStep s;
     if (step.contains("tvnbench")) {
         s.tvnbenchArgs = Strings(step["tvnbench"], where + ".tvnbench");
         if (s.tvnbenchArgs.empty() || step.size() != 1) Bad(where + ": a tvnbench step is a non-empty list alone");
         return s;
     }
+    if (step.contains("fifo")) {
+        if (!step["fifo"].is_string() || step.size() != 1) Bad(where + ": a fifo step is a name alone");
+        s.file = step["fifo"].get<std::string>();
+        s.fifo = true;
+        return s;
+    }
     if (!step.contains("file") || !step["file"].is_string() || step.size() != 2)
-        Bad(where + ": a file step has \"file\" and one of \"text\", \"hex\", \"sampleImage\"");
+        Bad(where + ": a file step has \"file\" and one of \"text\", \"hex\", \"sampleImage\", \"sparseSize\"");
     s.file = step["file"].get<std::string>();
     if (step.contains("text")) {
         const std::string text = Text(step["text"], snippets, where + ".text");
         s.content.assign(text.begin(), text.end());
     } else if (step.contains("hex")) {
         s.content = Hex(step["hex"], where + ".hex");
+    } else if (step.contains("sparseSize")) {
+        s.sparseSize = Number(step["sparseSize"], where + ".sparseSize");
     } else {
         s.content = SampleImage(step["sampleImage"], where + ".sampleImage");
     }
     return s;
+}
+
+ReadFault ReadReadFault(const json& fault, const std::string& where) {
+    AllowOnly(fault, {"file", "from"}, where);
+    if (!fault.contains("file") || !fault["file"].is_string() || !fault.contains("from"))
+        Bad(where + ": a read fault names a \"file\" and the byte it fails \"from\"");
+    return {fault["file"].get<std::string>(), Number(fault["from"], where + ".from")};
 }
 
 Check ReadCheck(const json& check, const Snippets& snippets, const std::string& where) {
@@ -142,23 +157,27 @@ Check ReadCheck(const json& check, const Snippets& snippets, const std::string& 
 
 std::vector<Target> ReadTargets(const json& c, const std::string& where) {
     if (!c.contains("targets")) return {Target::Host, Target::Dos};
-    if (!c.contains("reason") || !c["reason"].is_string() || c["reason"].get<std::string>().empty())
-        Bad(where + ": a case limited to some targets says why in \"reason\"");
     std::vector<Target> targets;
     for (const std::string& t : Strings(c["targets"], where + ".targets")) {
         if (t == "host")
             targets.push_back(Target::Host);
         else if (t == "dos")
             targets.push_back(Target::Dos);
+        else if (t == "uefi")
+            targets.push_back(Target::Uefi);
         else
-            Bad(where + ".targets: \"" + t + "\" is neither \"host\" nor \"dos\"");
+            Bad(where + ".targets: \"" + t + "\" is none of \"host\", \"dos\" and \"uefi\"");
     }
+    const auto has = [&](Target t) { return std::find(targets.begin(), targets.end(), t) != targets.end(); };
+    if ((!has(Target::Host) || !has(Target::Dos)) &&
+        (!c.contains("reason") || !c["reason"].is_string() || c["reason"].get<std::string>().empty()))
+        Bad(where + ": a case limited to some targets says why in \"reason\"");
     return targets;
 }
 
 E2eCase ReadCase(const json& c, const std::string& area, const Snippets& snippets, const std::string& where) {
     AllowOnly(c, {"name", "words", "stdin", "setup", "stdout", "stderr", "status", "checks", "targets", "reason",
-                  "protocolFaultsExpected"},
+                  "protocolFaultsExpected", "readFault"},
               where);
     E2eCase e;
     e.area = area;
@@ -181,6 +200,7 @@ E2eCase ReadCase(const json& c, const std::string& area, const Snippets& snippet
     e.targets = ReadTargets(c, at);
     e.targetReason = c.value("reason", "");
     e.protocolFaultsExpected = c.value("protocolFaultsExpected", false);
+    if (c.contains("readFault")) e.readFault = ReadReadFault(c["readFault"], at + ".readFault");
     return e;
 }
 

@@ -15,6 +15,14 @@ struct SetupStep {
     std::vector<std::string> tvnbenchArgs;  // empty for a file
     std::string file;
     std::vector<uint8_t> content;
+    std::optional<uint32_t> sparseSize;  // a file of this size that holds no data
+    bool fifo = false;                   // a named pipe instead of a file
+};
+
+// A file whose reads fail from one byte on, as on a failing disk.
+struct ReadFault {
+    std::string file;
+    uint32_t from = 0;
 };
 
 // After the run: one expectation about an adapter's flash, a file or the bench's state.
@@ -32,7 +40,8 @@ struct Check {
     std::string label;                  // names the check in a failure
 };
 
-enum class Target { Host, Dos };
+// Uefi: TVNPROG.EFI under QEMU with OVMF, every such case in one boot (e2e_uefi_test.cpp).
+enum class Target { Host, Dos, Uefi };
 
 struct E2eCase {
     std::string area;  // the case file's name without ".json"
@@ -44,9 +53,10 @@ struct E2eCase {
     std::optional<std::string> expectedErr;
     int expectedStatus = 0;
     std::vector<Check> checks;
-    std::vector<Target> targets;  // both unless the case says why not
+    std::vector<Target> targets;  // host and dos unless the case says why not; uefi when it says so
     std::string targetReason;
     bool protocolFaultsExpected = false;
+    std::optional<ReadFault> readFault;
 };
 
 struct CaseTable {

@@ -1,5 +1,6 @@
 // Runs every case of tests/e2e/cases on both targets: the host tvnprog, and
 // TVNPROG.COM under the emulated PC (tvnpc), with the same expectations.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,13 +59,6 @@ std::string Identifier(const std::string& text) {
 std::string TestName(const testing::TestParamInfo<CaseOnTarget>& info) {
     return Identifier(info.param.c->area + "_" + info.param.c->name) +
            (info.param.target == Target::Host ? "_host" : "_dos");
-}
-
-std::string CrLfToLf(std::string text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
-    return out;
 }
 
 Bytes ReadBytes(const fs::path& file) {
@@ -135,6 +129,15 @@ protected:
 
     void RunSetup(const E2eCase& c) {
         for (const SetupStep& step : c.setup) {
+            if (step.fifo) {
+                ASSERT_EQ(mkfifo((cwd_ / step.file).c_str(), 0644), 0) << "setup: fifo " << step.file;
+                continue;
+            }
+            if (step.sparseSize) {
+                WriteBytes(cwd_ / step.file, {});
+                fs::resize_file(cwd_ / step.file, *step.sparseSize);
+                continue;
+            }
             if (step.tvnbenchArgs.empty()) {
                 WriteBytes(cwd_ / step.file, step.content);
                 continue;
@@ -216,18 +219,26 @@ TEST_P(E2e, Run) {
     const E2eCase& c = *GetParam().c;
     const Target target = GetParam().target;
     if (std::find(c.targets.begin(), c.targets.end(), target) == c.targets.end()) GTEST_SKIP() << c.targetReason;
-    std::vector<std::string> argv;
+    std::vector<std::string> argv, environment;
     if (target == Target::Host) {
         argv = {(BuildDir() / "tvnprog").string()};
+        if (c.readFault)
+            environment = {"LD_PRELOAD=" + (BuildDir() / "tests/libtvn_read_fault.so").string(),
+                           "TVN_READ_FAULT_FILE=" + c.readFault->file,
+                           "TVN_READ_FAULT_FROM=" + std::to_string(c.readFault->from)};
     } else {
         const fs::path emulator = BuildDir() / "tvnpc", program = BuildDir() / "TVNPROG.COM";
         if (!fs::exists(emulator) || !fs::exists(program)) GTEST_SKIP() << "build/tvnpc or build/TVNPROG.COM not built";
-        argv = {emulator.string(), program.string()};
+        argv = {emulator.string()};
+        if (c.readFault)
+            argv.insert(argv.end(), {"--fail-read", c.readFault->file, "--fail-read-from",
+                                     std::to_string(c.readFault->from)});
+        argv.push_back(program.string());
     }
     argv.insert(argv.end(), c.words.begin(), c.words.end());
 
     ASSERT_NO_FATAL_FAILURE(RunSetup(c));
-    const ProgramRun run = RunProgram(argv, cwd_, c.input);
+    const ProgramRun run = RunProgram(argv, cwd_, c.input, 120, environment);
     const std::string out = target == Target::Dos ? CrLfToLf(run.out) : run.out;
     EXPECT_EQ(out, c.expectedOut);
     EXPECT_EQ(run.status, c.expectedStatus) << "stderr: " << run.err;

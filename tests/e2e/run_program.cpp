@@ -30,13 +30,15 @@ struct CaptureFiles {
 };
 
 [[noreturn]] void StartChild(const std::vector<std::string>& argv, const std::filesystem::path& dir,
-                             const CaptureFiles& files, unsigned timeoutSeconds) {
+                             const CaptureFiles& files, unsigned timeoutSeconds,
+                             const std::vector<std::string>& environment) {
     const int in = open(files.in().c_str(), O_RDONLY);
     const int out = open(files.out().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(files.err().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
         chdir(dir.c_str()) != 0)
         _exit(127);
+    for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
     alarm(timeoutSeconds);  // survives exec: SIGALRM ends a program that hangs
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -48,14 +50,22 @@ struct CaptureFiles {
 }  // namespace
 
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& dir,
-                      const std::string& input, unsigned timeoutSeconds) {
+                      const std::string& input, unsigned timeoutSeconds,
+                      const std::vector<std::string>& environment) {
     CaptureFiles files(dir);
     std::ofstream(files.in(), std::ios::binary) << input;
     std::fflush(nullptr);
     const pid_t pid = fork();
-    if (pid == 0) StartChild(argv, dir, files, timeoutSeconds);
+    if (pid == 0) StartChild(argv, dir, files, timeoutSeconds, environment);
     int wstatus = 0;
     if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) return {-1, "", "fork or wait failed"};
     const int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     return {status, ReadText(files.out()), ReadText(files.err())};
+}
+
+std::string CrLfToLf(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
 }

@@ -12,6 +12,12 @@ struct ProgramRun {
     std::string err;
 };
 
-// ARGV[0] is the program's path. A run that outlasts TIMEOUT_SECONDS is killed.
+// ARGV[0] is the program's path; ENVIRONMENT ("NAME=VALUE") is added to the
+// program's. A run that outlasts TIMEOUT_SECONDS is killed.
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& dir,
-                      const std::string& input, unsigned timeoutSeconds = 120);
+                      const std::string& input, unsigned timeoutSeconds = 120,
+                      const std::vector<std::string>& environment = {});
+
+// The DOS and UEFI programs end their lines with CR LF, as their systems do;
+// the tests compare their output with the host's after this one conversion.
+std::string CrLfToLf(const std::string& text);

@@ -24,7 +24,7 @@ protected:
     void Prepare(uint8_t kind);
     void TearDown() override;
 
-    Bytes& Flash() { return Cur().flash.contents; }
+    sim::FlashStorage& Flash() { return Cur().flash.contents; }
     // Runs one command with standard output captured; returns the output.
     std::string Output(const std::function<void()>& command);
 

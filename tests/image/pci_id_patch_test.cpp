@@ -87,7 +87,7 @@ TEST_P(IdPatch, SingleChunkImageEndsWithTheWholeChecksum) {
 struct OutsideChunk {
     const char* name;
     Bytes image;
-    const char* output;
+    const char* output;  // "%s" stands for the file's name
 };
 
 Bytes WithWord(Bytes image, size_t at, uint16_t value) {
@@ -108,13 +108,16 @@ TEST_P(IdPatchRefused, BeforeTouchingTheFlash) {
     const OutsideChunk& c = std::get<1>(GetParam());
     g_IdOverride = {NEW_VENDOR, NEW_DEVICE, 1};
     const std::string path = WriteFile("image.bin", c.image);
-    EXPECT_EQ(Output([&] { EXPECT_EQ(WriteFlashFromFile(path.c_str()), 0); }), c.output);
+    std::string expected = c.output;
+    if (const size_t at = expected.find("%s"); at != std::string::npos) expected.replace(at, 2, path);
+    EXPECT_EQ(Output([&] { EXPECT_EQ(WriteFlashFromFile(path.c_str()), 0); }), expected);
     EXPECT_EQ(AccessesTo(kind_), 0u);
     EXPECT_EQ(FirstDifference(Flash(), before), -1);
 }
 
 const OutsideChunk kOutside[] = {
-    {"Empty", {}, "PCI ID fields up to 0x1B lie outside the first chunk of 0x0 bytes\n"},
+    {"Empty", {}, "Image %s has no option-ROM header\n"},
+    {"TooShortForThePointers", Head(MakeSampleImage(), 0x18), "Image %s has no option-ROM header\n"},
     {"Short", Head(MakeSampleImage(), 0x100),
      "PCI ID fields up to 0x1BF lie outside the first chunk of 0x100 bytes\n"},
     {"PnpHeadersPastTheChunk", WithWord(MakeSampleImage(), 0x1A, 0x3F0),

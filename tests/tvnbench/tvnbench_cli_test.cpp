@@ -100,6 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadWords{{"set", "--flash-status", "0", "03"}, "only bits 2, 3, 4 and 7 (0x9C)"},
         BadWords{{"set", "--flash-status", "2", "80"}, "--flash-status: no adapter 2 on the bench"},
         BadWords{{"set", "--date", "2011-13-01"}, "--date: expected YYYY-MM-DD"},
+        BadWords{{"set", "--date", "2011-02-29"}, "--date: expected YYYY-MM-DD"},
+        BadWords{{"init", "--adapter", "io:1E5A:4100:AT25F2048:01:00:E000"},
+                 "--adapter: adapter 0 is of the I/O kind, but its base address register 0x0000E000 has bit 0 clear"},
+        BadWords{{"init", "--adapter", "io:1E5A:4100:AT25F2048:01:00:51"},
+                 "--adapter: adapter 0 has a register at I/O ports 0x0060-0x0063, over port 0x60 of the PC"},
+        BadWords{{"load", "0", "/dev/zero"}, "/dev/zero: is not a regular file"},
+        BadWords{{"load", "0", "."}, ".: is not a regular file"},
         BadWords{{"set", "--busy-reads", "0", "0x10"}, "--busy-reads: \"0x10\" is not a whole number up to 1000000"},
         BadWords{{"load", "2", "fw.bin"}, "adapter 2 is not on the bench (it has 2)"},
         BadWords{{"load", "0", "missing.bin"}, "missing.bin: cannot be opened"},
@@ -159,7 +166,7 @@ TEST_F(TvnbenchTest, LoadPutsAFileAtFlashAddressZeroAndSaveWritesTheWholeFlash) 
     WriteBytes("big.bin", std::vector<uint8_t>(262145, 0x00));
     const ProgramRun tooBig = Tvnbench({"load", "1", "big.bin"});
     EXPECT_NE(tooBig.status, 0);
-    EXPECT_EQ(tooBig.err, "tvnbench: big.bin: holds 262145 bytes, more than the flash's 262144\n");
+    EXPECT_EQ(tooBig.err, "tvnbench: big.bin: holds 262145 bytes, more than the 262144 it may hold\n");
     EXPECT_EQ(ReadBytes("tvnbench/adapter1.bin"), expected);
 }
 

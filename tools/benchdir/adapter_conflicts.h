@@ -1,5 +1,7 @@
-// Adapters that one PC could not hold together: two at one PCI location, or
-// two controllers whose registers answer at the same ports or addresses (the
+// Adapters that one PC could not hold: an I/O-kind adapter whose base address
+// register lacks bit 0 (I/O space) or whose registers cover the 8042's ports
+// or port 0x92, two adapters at one PCI location, or two
+// controllers whose registers answer at the same ports or addresses (the
 // simulated buses would let the first one found take every access).
 #pragma once
 
@@ -11,8 +13,9 @@
 
 namespace benchdir {
 
-// What is wrong with the first such pair, naming both adapters by their place
-// on the bench; nothing when every adapter has a place and registers of its own.
+// What is wrong with the first such adapter or pair, naming the adapters by
+// their place on the bench; nothing when every adapter has a place and
+// registers of its own.
 std::optional<std::string> FindAdapterConflict(const std::vector<sim::AdapterSpec>& adapters);
 
 }  // namespace benchdir

@@ -74,6 +74,12 @@ std::string FormatBytes(const uint8_t* bytes, size_t count) {
     return text;
 }
 
+unsigned DaysInMonth(unsigned year, unsigned month) {
+    static constexpr unsigned DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : DAYS[month - 1];
+}
+
 std::optional<sim::ControllerKind> ParseKind(std::string_view text) {
     if (text == "io") return sim::ControllerKind::Io;
     if (text == "memory") return sim::ControllerKind::Mmio;

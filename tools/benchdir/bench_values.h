@@ -21,6 +21,9 @@ std::string FormatHex(uint32_t value, int digits);
 std::optional<std::vector<uint8_t>> ParseBytes(std::string_view text);
 std::string FormatBytes(const uint8_t* bytes, size_t count);
 
+// The days of MONTH (1 to 12) in YEAR of the Gregorian calendar.
+unsigned DaysInMonth(unsigned year, unsigned month);
+
 // "io" and "memory".
 std::optional<sim::ControllerKind> ParseKind(std::string_view text);
 const char* KindName(sim::ControllerKind kind);

@@ -1,16 +1,13 @@
 #include "tools/benchdir/json_fields.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "tools/benchdir/bench_values.h"
 
 namespace benchdir {
 
 void BadBenchFile(const std::filesystem::path& file, const std::string& what) {
-    std::fprintf(stderr, "tvnbench: %s: %s\n", file.c_str(), what.c_str());
-    std::exit(BAD_BENCH_STATUS);
+    throw BenchFileError(file.string() + ": " + what);
 }
 
 JsonFields::JsonFields(std::filesystem::path file, const nlohmann::json& object, std::string where)
@@ -42,7 +39,6 @@ bool JsonFields::flag(const char* key) const {
 uint32_t JsonFields::hex(const char* key, uint32_t max) const {
     const auto& value = member(key);
     std::optional<uint32_t> parsed;
-    if (value.is_number_unsigned() && value.get<uint64_t>() <= 0xFFFFFFFF) parsed = uint32_t(value.get<uint64_t>());
     if (value.is_string()) parsed = ParseHex(value.get<std::string>());
     if (!parsed || *parsed > max)
         fail(key, "expected a hexadecimal number from 0x0 to " + FormatHex(max, 1) + ", as a string like \"" +

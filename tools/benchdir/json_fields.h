@@ -1,11 +1,11 @@
 // Reads the members of one object of bench.json. A member that is missing or
-// holds a bad value stops the program: one line on stderr naming the file and
-// the field, exit status 2.
+// holds a bad value throws BenchFileError naming the file and the field.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +16,13 @@ namespace benchdir {
 
 constexpr int BAD_BENCH_STATUS = 2;
 
-// Prints "tvnbench: FILE: WHAT" on stderr and exits with BAD_BENCH_STATUS.
+// A bench file that cannot be used; what() is the line to show, "FILE: WHAT".
+class BenchFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws BenchFileError with "FILE: WHAT".
 [[noreturn]] void BadBenchFile(const std::filesystem::path& file, const std::string& what);
 
 class JsonFields {
@@ -26,7 +32,7 @@ public:
 
     bool has(const char* key) const { return object_.contains(key); }
     bool flag(const char* key) const;
-    uint32_t hex(const char* key, uint32_t max) const;  // "0x1E5A" or a number
+    uint32_t hex(const char* key, uint32_t max) const;  // a string, "0x1E5A"
     unsigned number(const char* key, unsigned min, unsigned max) const;
     std::string text(const char* key) const;
     std::vector<uint8_t> bytes(const char* key, size_t count) const;  // "53 FF 00 F0 ..."

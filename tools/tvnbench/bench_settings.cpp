@@ -26,7 +26,7 @@ bool SetDate(const std::string& text, sim::Clock& clock, std::string& error) {
     unsigned year, month, day;
     char end;
     if (std::sscanf(text.c_str(), "%4u-%2u-%2u%c", &year, &month, &day, &end) != 3 || year < 1980 || year > 2099 ||
-        month < 1 || month > 12 || day < 1 || day > 31) {
+        month < 1 || month > 12 || day < 1 || day > benchdir::DaysInMonth(year, month)) {
         error = "--date: expected YYYY-MM-DD from 1980 to 2099, got \"" + text + "\"";
         return false;
     }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include <CLI/CLI.hpp>
@@ -34,13 +33,16 @@ sim::Adapter& AdapterOf(benchdir::Bench& bench, size_t index) {
 }
 
 void Save(const benchdir::Bench& bench) {
-    if (!benchdir::SaveBench(bench)) std::exit(1);
+    if (!benchdir::SaveBench(bench)) std::exit(benchdir::BAD_BENCH_STATUS);
 }
 
-std::vector<uint8_t> ReadWholeFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) Fail(file.string() + ": cannot be opened");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// A regular file of at most LIMIT bytes.
+std::string ReadInputFile(const fs::path& file, size_t limit) {
+    try {
+        return benchdir::ReadRegularFile(file, limit);
+    } catch (const benchdir::BenchFileError& e) {
+        Fail(e.what());
+    }
 }
 
 void WriteWholeFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
@@ -62,6 +64,8 @@ void Init(const fs::path& dir, const std::vector<std::string>& adapterArgs) {
         benchdir::InitBench(dir, benchdir::DefaultAdapters());
         return;
     }
+    if (adapterArgs.size() > benchdir::MAX_ADAPTERS)
+        Fail("--adapter: more than " + std::to_string(benchdir::MAX_ADAPTERS) + " adapters");
     std::vector<sim::AdapterSpec> adapters;
     for (const std::string& arg : adapterArgs) {
         std::string error;
@@ -76,14 +80,15 @@ void Init(const fs::path& dir, const std::vector<std::string>& adapterArgs) {
 // "load": the file's bytes from flash address 0; a shorter file leaves the rest erased.
 void Load(const fs::path& dir, size_t index, const fs::path& file) {
     auto bench = benchdir::OpenBench(dir);
-    sim::Adapter& adapter = AdapterOf(*bench, index);
-    std::vector<uint8_t> bytes = ReadWholeFile(file);
-    if (bytes.size() > sim::FLASH_BYTES)
-        Fail(file.string() + ": holds " + std::to_string(bytes.size()) + " bytes, more than the flash's " +
-             std::to_string(sim::FLASH_BYTES));
-    bytes.resize(sim::FLASH_BYTES, 0xFF);
-    adapter.flash.contents = bytes;
-    Save(*bench);
+    AdapterOf(*bench, index);
+    std::string bytes = ReadInputFile(file, sim::FLASH_BYTES);
+    bytes.resize(sim::FLASH_BYTES, char(0xFF));
+    // The whole image replaced at once, so it is never half loaded.
+    std::string error;
+    if (!benchdir::ReplaceFile(benchdir::ImagePath(dir, index), bytes, error)) {
+        std::fprintf(stderr, "tvnbench: %s\n", error.c_str());
+        std::exit(benchdir::BAD_BENCH_STATUS);
+    }
 }
 
 void SaveImage(const fs::path& dir, size_t index, const fs::path& file) {

@@ -54,6 +54,7 @@ ServiceOutcome DosServices::call() {
     case 0x40: return write();
     case 0x42: return seek();
     case 0x43: return attributes();
+    case 0x44: return deviceInformation();
     case 0x4C:
         files_.closeAll();
         return ServiceOutcome::exit(al);
@@ -95,7 +96,7 @@ ServiceOutcome DosServices::read() {
     const uint16_t count = uint16_t(cpu_.reg(UC_X86_REG_CX));
     std::vector<uint8_t> buffer(count);
     DosResult result;
-    if (handle == STDIN) {
+    if (handle == STDIN || files_.isConsole(handle)) {
         result.value = uint32_t(console_.read(buffer.data(), count));
     } else if (handle < DosFiles::FIRST_FILE_HANDLE) {
         return ServiceOutcome::unsupported(FormatText("INT 21h AH=3Fh on device handle %u", handle));
@@ -113,8 +114,8 @@ ServiceOutcome DosServices::write() {
     std::vector<uint8_t> buffer(count);
     cpu_.read(dataAddress(uint16_t(cpu_.reg(UC_X86_REG_DX))), buffer.data(), count);
     DosResult result;
-    if (handle == STDOUT || handle == STDERR) {
-        console_.write(handle, buffer.data(), count);
+    if (handle == STDOUT || handle == STDERR || files_.isConsole(handle)) {
+        console_.write(handle == STDERR ? STDERR : STDOUT, buffer.data(), count);
         result.value = count;
     } else if (handle < DosFiles::FIRST_FILE_HANDLE) {
         return ServiceOutcome::unsupported(FormatText("INT 21h AH=40h on device handle %u", handle));
@@ -143,6 +144,19 @@ ServiceOutcome DosServices::attributes() {
     const DosResult result = files_.attributes(nameAt(uint16_t(cpu_.reg(UC_X86_REG_DX))));
     finish(result);
     if (!result.error) cpu_.setReg(UC_X86_REG_CX, result.value);
+    return {};
+}
+
+// IOCTL function 0 only: the standard handles are the console, a file handle
+// tells whether it is a device.
+ServiceOutcome DosServices::deviceInformation() {
+    const uint8_t al = uint8_t(cpu_.reg(UC_X86_REG_AX));
+    if (al != 0x00) return ServiceOutcome::unsupported(FormatText("INT 21h AX=44%02Xh", al));
+    const uint16_t handle = uint16_t(cpu_.reg(UC_X86_REG_BX));
+    constexpr uint16_t CONSOLE_INFO = 0x80 | 0x03;  // a character device: standard input and output
+    const DosResult result = handle < DosFiles::FIRST_FILE_HANDLE ? DosResult{0, CONSOLE_INFO} : files_.information(handle);
+    finish(result);
+    if (!result.error) cpu_.setReg(UC_X86_REG_DX, result.value);
     return {};
 }
 

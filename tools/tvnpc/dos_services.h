@@ -29,6 +29,7 @@ private:
     ServiceOutcome write();
     ServiceOutcome seek();
     ServiceOutcome attributes();
+    ServiceOutcome deviceInformation();
 
     EmulatedCpu& cpu_;
     const sim::Clock& clock_;

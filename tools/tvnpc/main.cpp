@@ -2,9 +2,10 @@
 // instruction on an emulated 386 PC whose hardware is the virtual bench in
 // ./tvnbench, the same bench the host tvnprog uses. The program's standard
 // input and output are tvnpc's, and so is its exit status; a run that asks for
-// something the emulated PC does not provide ends with status 3. The bench is
-// saved however the run ends, also when a signal stops it, as a real machine
-// keeps whatever its flash holds when the program is stopped.
+// something the emulated PC does not provide ends with status 3. Each flash
+// image is its part's storage and bench.json is kept up to date after every
+// access that changes it, so however the run ends (a signal, a crash, a kill)
+// the bench keeps what the hardware would keep.
 #include <algorithm>
 #include <cctype>
 #include <csignal>
@@ -22,18 +23,8 @@
 
 namespace {
 
+constexpr const char* BENCH_DIR = "tvnbench";
 constexpr int USAGE_STATUS = 2;  // as tvnbench's for a bench it cannot read
-
-benchdir::Bench* g_bench = nullptr;
-
-// Saving is not async-signal-safe; the run is ending anyway, and the simulated
-// machine is consistent between any two of its accesses, which is where the
-// emulated processor spends its time.
-void SaveBenchOnSignal(int signal) {
-    std::signal(signal, SIG_DFL);
-    benchdir::SaveBench(*g_bench);
-    std::raise(signal);
-}
 
 // tvnpc's own options stand before PROGRAM: the first word that is none of
 // them, or the word behind "--", is PROGRAM, and every word behind it belongs
@@ -42,7 +33,7 @@ int ProgramIndex(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
         if (word == "--") return i + 1;
-        if (word == "--screen" || word == "--segment") {
+        if (word == "--screen" || word == "--segment" || word == "--fail-read" || word == "--fail-read-from") {
             ++i;
             continue;
         }
@@ -66,12 +57,19 @@ std::string DosProgramName(const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As on a DOS console, a write error on standard output stops nothing.
+    std::signal(SIGPIPE, SIG_IGN);
     CLI::App app{"Runs a DOS .COM program on an emulated 386 PC with the hardware of the virtual bench in "
                  "./tvnbench; the current directory is drive C:."};
     std::string program, screenFile, segmentText = FormatText("%04X", tvnpc::DEFAULT_PROGRAM_SEGMENT);
     app.add_option("--screen", screenFile, "at the end, write the 80 x 25 text screen and the cursor into this file");
     app.add_option("--segment", segmentText, "the program segment prefix's segment, hexadecimal")
         ->capture_default_str();
+    tvnpc::ReadFault readFault;
+    CLI::Option* faultOption =
+        app.add_option("--fail-read", readFault.name, "reads of this file on drive C: fail, as on a failing disk");
+    app.add_option("--fail-read-from", readFault.from, "with --fail-read: the first byte whose read fails (default 0)")
+        ->needs(faultOption);
     app.add_option("PROGRAM", program, "the .COM file; every word behind it goes to the program unchanged")
         ->required();
     const int programIndex = ProgramIndex(argc, argv);
@@ -101,15 +99,18 @@ int main(int argc, char** argv) {
         return USAGE_STATUS;
     }
 
-    const std::unique_ptr<benchdir::Bench> bench = benchdir::OpenBench("tvnbench");
+    const std::unique_ptr<benchdir::Bench> bench = benchdir::OpenBench(BENCH_DIR, benchdir::FlashImages::Live);
     bench->machine.record.enabled = false;  // nobody reads it here, and a whole-flash write fills it fast
     bench->machine.protocolFaults.clear();   // the bench keeps this run's faults, not the last one's
     bench->protocolFaultsNotKept = 0;
-    g_bench = bench.get();
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SaveBenchOnSignal);
+    // A bench.json that cannot be written stops the run before it changes anything.
+    if (!benchdir::SaveBench(*bench)) return USAGE_STATUS;
+    benchdir::KeepBenchCurrent(*bench);
 
     tvnpc::PcOptions options;
     options.programSegment = *segment;
+    options.benchDir = BENCH_DIR;  // a real PC's flash is no file on drive C:
+    if (faultOption->count()) options.readFault = readFault;
     tvnpc::EmulatedPc pc(bench->machine, options);
     const tvnpc::PcRun run = pc.run(image, DosProgramName(program), words);
     if (!run.stopped.empty()) std::fprintf(stderr, "tvnpc: %s\n", run.stopped.c_str());

@@ -1,9 +1,13 @@
 // The host tvnprog: the system's program on the simulated PC of the virtual
-// bench in ./tvnbench. The bench is saved however the run ends: on return from
-// main, when an operation ends the process itself with exit(), and when a
-// signal (Ctrl-C, a kill, a closed terminal) ends it, as a real machine keeps
-// whatever the flash holds when the program is stopped.
-#include <csignal>
+// bench in ./tvnbench. Each flash image is its part's storage, and bench.json
+// is kept up to date after every access that changes what it holds, so
+// however the run ends (return, exit() inside an operation, a signal, a
+// crash, a kill) the bench keeps what the hardware would keep. A run whose
+// last save fails ends with status 2, so its caller knows the bench does not
+// hold what the program printed.
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,30 +18,53 @@
 namespace {
 
 benchdir::Bench* g_bench = nullptr;
+volatile sig_atomic_t g_onTerminal = 0;  // set once before any handler is installed
 
-void SaveBenchAtExit() { benchdir::SaveBench(*g_bench); }
+void SaveBenchAtExit() {
+    if (!benchdir::SaveBench(*g_bench)) _exit(benchdir::BAD_BENCH_STATUS);
+}
 
-// Saving is not async-signal-safe; the run is ending anyway, and the simulated
-// machine's state is consistent between any two of its accesses, which is where
-// the system code spends its time.
-void SaveBenchOnSignal(int signal) {
-    std::signal(signal, SIG_DFL);
-    benchdir::SaveBench(*g_bench);
-    std::raise(signal);
+// Touches nothing but g_onTerminal and calls only async-signal-safe functions:
+// the bench needs no saving, and the program may be anywhere. A program
+// stopped during a progress line would leave the terminal's cursor hidden.
+void EndOnSignal(int signal) {
+    static const char SHOW_CURSOR[] = "\x1b[?25h";
+    if (g_onTerminal) {
+        const ssize_t ignored = write(STDOUT_FILENO, SHOW_CURSOR, sizeof SHOW_CURSOR - 1);
+        (void)ignored;
+    }
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigaction(signal, &action, nullptr);
+    raise(signal);
+}
+
+void InstallSignalHandlers() {
+    g_onTerminal = isatty(STDOUT_FILENO) == 1;
+    // As on a DOS console, a write error on standard output stops nothing.
+    signal(SIGPIPE, SIG_IGN);
+    struct sigaction action {};
+    action.sa_handler = EndOnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, s);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallSignalHandlers();
     // Every printf reaches the screen when it returns, as on DOS.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    static std::unique_ptr<benchdir::Bench> bench = benchdir::OpenBench("tvnbench");
+    static std::unique_ptr<benchdir::Bench> bench = benchdir::OpenBench("tvnbench", benchdir::FlashImages::Live);
     g_bench = bench.get();
     bench->machine.record.enabled = false;  // nobody reads it here, and a whole-flash write fills it fast
     bench->machine.protocolFaults.clear();   // the bench keeps this run's faults, not the last one's
     bench->protocolFaultsNotKept = 0;
+    // A bench.json that cannot be written stops the run before it changes anything.
+    if (!benchdir::SaveBench(*bench)) return benchdir::BAD_BENCH_STATUS;
+    benchdir::KeepBenchCurrent(*bench);
     BenchAttach(&bench->machine);
     std::atexit(SaveBenchAtExit);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SaveBenchOnSignal);
     return TvnMain(argc, argv);
 }

@@ -1,4 +1,5 @@
-// File status of the runtimes: size and the directory flag.
+// File status of the runtimes: size and kind (file, directory, character
+// device).
 #pragma once
 
 #ifdef __cplusplus
@@ -6,13 +7,14 @@ extern "C" {
 #endif
 
 #define S_IFMT 0xF000
+#define S_IFCHR 0x2000
 #define S_IFDIR 0x4000
 #define S_IFREG 0x8000
 #define S_ISDIR(mode) (((mode) & S_IFMT) == S_IFDIR)
 #define S_ISREG(mode) (((mode) & S_IFMT) == S_IFREG)
 
 struct stat {
-    long st_size;
+    unsigned long st_size;  // unsigned: a DOS file reaches 4 GiB - 1
     unsigned st_mode;
 };
 
