@@ -1,10 +1,9 @@
 // The operator's answer to a yes/no question printed by the caller.
-#include <stdio.h>
-
 #include "console/console.h"
+#include "console/text_line.h"
 
 uint8_t AskYesNo(void) {
     char answer[128];
-    if (!fgets(answer, sizeof answer, stdin)) return 0;  // end of input is no
+    if (!ReadTextLine(&g_StandardInput, answer, sizeof answer)) return 0;  // end of input is no
     return answer[0] == 'y' || answer[0] == 'Y';
 }

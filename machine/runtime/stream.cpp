@@ -1,8 +1,9 @@
 // Streams of the runtimes over the target's handles (system_calls.h), without
-// buffers: every call reaches the target before it returns. Standard input
-// and output are text streams (CR LF on the device, "\n" in the program;
-// Ctrl-Z ends the input); files are binary. The target's errors become the C
-// failures: NULL, short counts, nonzero.
+// buffers: every call reaches the target before it returns. Standard output
+// is a text stream (CR LF on the device, "\n" in the program); standard input
+// and files are binary (the system code reads its text lines by one rule of
+// its own). The target's errors become the C failures: NULL, short counts,
+// nonzero.
 #include <stdint.h>
 #include <stdio.h>
 
@@ -13,17 +14,16 @@ struct Stream {
     SysHandle handle;
     uint8_t inUse;
     uint8_t text;
-    uint8_t atEnd;      // text input: Ctrl-Z or the end was read
-    int16_t lookahead;  // text input: the byte read behind a CR, or -1
-    uint8_t error;      // a transfer the target failed (ferror)
+    int16_t pushedBack;  // the byte given back by ungetc, or -1
+    uint8_t error;       // a transfer the target failed (ferror)
 };
 
 namespace {
 
 const int FILE_SLOTS = 4;
 
-Stream g_Input = {SYS_STDIN, 1, 1, 0, -1, 0};
-Stream g_Output = {SYS_STDOUT, 1, 1, 0, -1, 0};
+Stream g_Input = {SYS_STDIN, 1, 0, -1, 0};
+Stream g_Output = {SYS_STDOUT, 1, 1, -1, 0};
 Stream g_Files[FILE_SLOTS];
 
 // The bytes one transfer moved; 0 on an error, which sets the stream's error
@@ -52,37 +52,6 @@ size_t WriteText(Stream* f, const char* text, size_t length) {
         ++done;
     }
     return done;
-}
-
-int ReadByte(Stream* f) {
-    unsigned char c = 0;
-    return Read(f, &c, 1) == 1 ? c : EOF;
-}
-
-// The next byte of a text stream; Ctrl-Z or the end of the data ends it.
-int NextTextByte(Stream* f) {
-    if (f->lookahead >= 0) {
-        const int c = f->lookahead;
-        f->lookahead = -1;
-        return c;
-    }
-    if (f->atEnd) return EOF;
-    const int c = ReadByte(f);
-    if (c == EOF || c == 0x1A) {
-        f->atEnd = 1;
-        return EOF;
-    }
-    return c;
-}
-
-// The next character of a text stream: CR LF reads as "\n".
-int ReadTextChar(Stream* f) {
-    const int c = NextTextByte(f);
-    if (c != '\r') return c;
-    const int next = NextTextByte(f);
-    if (next == '\n') return '\n';
-    if (next != EOF) f->lookahead = int16_t(next);
-    return '\r';
 }
 
 // Collects one printf call's text and hands it to standard output in pieces.
@@ -142,17 +111,20 @@ int snprintf(char* buffer, size_t size, const char* format, ...) {
     return count;
 }
 
-char* fgets(char* line, int size, FILE* stream) {
-    int n = 0;
-    while (n < size - 1) {
-        const int c = stream->text ? ReadTextChar(stream) : ReadByte(stream);
-        if (c == EOF) break;
-        line[n++] = char(c);
-        if (c == '\n') break;
+int getc(FILE* stream) {
+    if (stream->pushedBack >= 0) {
+        const int c = stream->pushedBack;
+        stream->pushedBack = -1;
+        return c;
     }
-    if (n == 0) return NULL;
-    line[n] = 0;
-    return line;
+    unsigned char c = 0;
+    return Read(stream, &c, 1) == 1 ? c : EOF;
+}
+
+int ungetc(int c, FILE* stream) {
+    if (c == EOF) return EOF;
+    stream->pushedBack = int16_t(c & 0xFF);
+    return c & 0xFF;
 }
 
 FILE* fopen(const char* name, const char* mode) {
@@ -170,7 +142,7 @@ FILE* fopen(const char* name, const char* mode) {
         if (f.inUse) continue;
         const SysHandle handle = SysOpen(name, access);
         if (handle < 0) return NULL;
-        f = Stream{handle, 1, 0, 0, -1, 0};
+        f = Stream{handle, 1, 0, -1, 0};
         return &f;
     }
     return NULL;

@@ -168,7 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SerialLine{"EmptyLine", "\n", 0},
                       SerialLine{"EmptyCrLf", "\r\n", 0},
                       SerialLine{"FirstByteZero", std::string("\0BCDEFGHIJKLMNOP\n", 17), -1},
-                      SerialLine{"LongerThanTheRead", std::string(200, 'A') + "\n", 127}),
+                      SerialLine{"LongerThanTheRead", std::string(200, 'A') + "\n", 127},
+                      // Read by the DOS text rule: Ctrl-Z ends the input, CR LF is one line end.
+                      SerialLine{"FifteenThenCtrlZ", "ABCDEFGHIJKLMNO\x1A", 15},
+                      SerialLine{"FifteenCrCrLf", "ABCDEFGHIJKLMNO\r\r\n", 15},
+                      SerialLine{"FifteenCrThenSixteenth", "ABCDEFGHIJKLMNO\rP\n", 17},
+                      SerialLine{"ReadToTheLastPlaceWithCrLf", std::string(126, 'A') + "\r\n", 126}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Any sixteen characters are taken as typed, blanks and lower case included.

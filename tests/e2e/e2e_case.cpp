@@ -157,17 +157,21 @@ Check ReadCheck(const json& check, const Snippets& snippets, const std::string& 
 
 std::vector<Target> ReadTargets(const json& c, const std::string& where) {
     if (!c.contains("targets")) return {Target::Host, Target::Dos};
-    if (!c.contains("reason") || !c["reason"].is_string() || c["reason"].get<std::string>().empty())
-        Bad(where + ": a case limited to some targets says why in \"reason\"");
     std::vector<Target> targets;
     for (const std::string& t : Strings(c["targets"], where + ".targets")) {
         if (t == "host")
             targets.push_back(Target::Host);
         else if (t == "dos")
             targets.push_back(Target::Dos);
+        else if (t == "uefi")
+            targets.push_back(Target::Uefi);
         else
-            Bad(where + ".targets: \"" + t + "\" is neither \"host\" nor \"dos\"");
+            Bad(where + ".targets: \"" + t + "\" is none of \"host\", \"dos\" and \"uefi\"");
     }
+    const auto has = [&](Target t) { return std::find(targets.begin(), targets.end(), t) != targets.end(); };
+    if ((!has(Target::Host) || !has(Target::Dos)) &&
+        (!c.contains("reason") || !c["reason"].is_string() || c["reason"].get<std::string>().empty()))
+        Bad(where + ": a case limited to some targets says why in \"reason\"");
     return targets;
 }
 

@@ -40,7 +40,8 @@ struct Check {
     std::string label;                  // names the check in a failure
 };
 
-enum class Target { Host, Dos };
+// Uefi: TVNPROG.EFI under QEMU with OVMF, every such case in one boot (e2e_uefi_test.cpp).
+enum class Target { Host, Dos, Uefi };
 
 struct E2eCase {
     std::string area;  // the case file's name without ".json"
@@ -52,7 +53,7 @@ struct E2eCase {
     std::optional<std::string> expectedErr;
     int expectedStatus = 0;
     std::vector<Check> checks;
-    std::vector<Target> targets;  // both unless the case says why not
+    std::vector<Target> targets;  // host and dos unless the case says why not; uefi when it says so
     std::string targetReason;
     bool protocolFaultsExpected = false;
     std::optional<ReadFault> readFault;

@@ -61,13 +61,6 @@ std::string TestName(const testing::TestParamInfo<CaseOnTarget>& info) {
            (info.param.target == Target::Host ? "_host" : "_dos");
 }
 
-std::string CrLfToLf(std::string text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
-    return out;
-}
-
 Bytes ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

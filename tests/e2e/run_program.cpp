@@ -62,3 +62,10 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesyste
     const int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     return {status, ReadText(files.out()), ReadText(files.err())};
 }
+
+std::string CrLfToLf(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}

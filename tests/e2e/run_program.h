@@ -17,3 +17,7 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& dir,
                       const std::string& input, unsigned timeoutSeconds = 120,
                       const std::vector<std::string>& environment = {});
+
+// The DOS and UEFI programs end their lines with CR LF, as their systems do;
+// the tests compare their output with the host's after this one conversion.
+std::string CrLfToLf(const std::string& text);

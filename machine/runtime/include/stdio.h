@@ -1,6 +1,6 @@
 // Standard input and output of the runtimes: unbuffered, over the target's
-// handles. Standard input and output are text streams (CR LF on the device,
-// "\n" in the program); files are always binary.
+// handles. Standard output is a text stream (CR LF on the device, "\n" in the
+// program); standard input and files are binary.
 #pragma once
 
 #include <stdarg.h>
@@ -22,7 +22,8 @@ extern FILE* const stdout;
 
 int printf(const char* format, ...);
 int snprintf(char* buffer, size_t size, const char* format, ...);
-char* fgets(char* line, int size, FILE* stream);
+int getc(FILE* stream);
+int ungetc(int c, FILE* stream);  // one byte, which the next getc returns
 
 FILE* fopen(const char* name, const char* mode);  // "rb", "wb", "r+b"
 int fclose(FILE* stream);

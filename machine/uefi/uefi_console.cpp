@@ -1,0 +1,85 @@
+// Output goes to the shell's standard output when the shell redirected it to
+// a file (`> out.txt` writes UCS-2, `>a out.txt` ASCII: the shell converts),
+// else to ConOut. Input comes from the shell's redirected standard input,
+// else from ConIn through the line editor. A shell handle is a file when it
+// has a position: the shell's console handles have none.
+#include "machine/uefi/uefi_console.h"
+
+#include "machine/uefi/line_editor.h"
+#include "machine/uefi/ucs2.h"
+#include "machine/uefi/uefi_services.h"
+
+namespace {
+
+const CHAR16 BYTE_ORDER_MARK = 0xFEFF;
+
+SHELL_FILE_HANDLE g_OutputFile;  // null: ConOut
+SHELL_FILE_HANDLE g_InputFile;   // null: ConIn
+bool g_InputStarted;             // a leading byte order mark has been looked for
+
+// What is left of the latest line or block of input.
+char g_Pending[128];
+size_t g_PendingUsed;
+size_t g_PendingNext;
+
+SHELL_FILE_HANDLE FileBehind(SHELL_FILE_HANDLE handle) {
+    UINT64 position;
+    if (!g_Uefi.shell || !handle || EFI_ERROR(g_Uefi.shell->GetFilePosition(handle, &position))) return nullptr;
+    return handle;
+}
+
+// Fills g_Pending from the redirected input: UCS-2 characters, a byte order
+// mark at the start of the file left out. Returns false at the end.
+bool ReadInputFile(void) {
+    CHAR16 wide[sizeof g_Pending];
+    UINTN size = sizeof wide;
+    if (EFI_ERROR(g_Uefi.shell->ReadFile(g_InputFile, &size, wide)) || size < sizeof(CHAR16)) return false;
+    g_PendingUsed = 0;
+    for (UINTN i = 0; i < size / sizeof(CHAR16); ++i)
+        if (g_InputStarted || i || wide[0] != BYTE_ORDER_MARK) g_Pending[g_PendingUsed++] = Ucs2ToByte(wide[i]);
+    g_InputStarted = true;
+    return true;
+}
+
+}  // namespace
+
+void SetUpConsole(void) {
+    if (!g_Uefi.arguments) return;
+    g_OutputFile = FileBehind(g_Uefi.arguments->StdOut);
+    g_InputFile = FileBehind(g_Uefi.arguments->StdIn);
+}
+
+long ConsoleWrite(const char* text, size_t length) {
+    CHAR16 wide[64 + 1];
+    for (size_t done = 0; done < length;) {
+        const size_t piece = length - done < 64 ? length - done : 64;
+        BytesToUcs2(text + done, piece, wide);
+        wide[piece] = 0;
+        EFI_STATUS status;
+        if (g_OutputFile) {
+            UINTN size = piece * sizeof(CHAR16);
+            status = g_Uefi.shell->WriteFile(g_OutputFile, &size, wide);
+        } else {
+            status = g_Uefi.system->ConOut->OutputString(g_Uefi.system->ConOut, wide);
+        }
+        if (EFI_ERROR(status)) return -1;
+        done += piece;
+    }
+    return long(length);
+}
+
+long ConsoleRead(char* data, size_t length) {
+    if (g_PendingNext == g_PendingUsed) {
+        g_PendingNext = 0;
+        g_PendingUsed = 0;
+        if (g_InputFile) {
+            while (!g_PendingUsed && ReadInputFile()) {
+            }
+        } else {
+            g_PendingUsed = EditLine(g_Pending, sizeof g_Pending);
+        }
+    }
+    size_t n = 0;
+    while (n < length && g_PendingNext < g_PendingUsed) data[n++] = g_Pending[g_PendingNext++];
+    return long(n);
+}

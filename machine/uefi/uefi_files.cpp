@@ -1,0 +1,138 @@
+// The UEFI side of the runtime's streams (machine/runtime/system_calls.h):
+// standard input and output through uefi_console.cpp, files through
+// EFI_SHELL_PROTOCOL, whose names are relative to the shell's current
+// directory and drive, as the operator typed them.
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include "machine/runtime/system_calls.h"
+#include "machine/uefi/ucs2.h"
+#include "machine/uefi/uefi_console.h"
+#include "machine/uefi/uefi_files.h"
+#include "machine/uefi/uefi_services.h"
+
+namespace {
+
+const int FILE_SLOTS = 8;
+const SysHandle FIRST_FILE = 2;  // 0 and 1 are standard input and output
+const size_t MAX_NAME = 260;
+
+SHELL_FILE_HANDLE g_Files[FILE_SLOTS];
+
+SHELL_FILE_HANDLE FileOf(SysHandle handle) {
+    const SysHandle slot = handle - FIRST_FILE;
+    return slot >= 0 && slot < FILE_SLOTS ? g_Files[slot] : nullptr;
+}
+
+// Opens the file by name; null when it cannot be opened.
+SHELL_FILE_HANDLE OpenByName(const char* name, UINT64 mode) {
+    CHAR16 wide[MAX_NAME + 1];
+    size_t length = 0;
+    while (name[length]) {
+        if (length == MAX_NAME) return nullptr;
+        ++length;
+    }
+    BytesToUcs2(name, length, wide);
+    wide[length] = 0;
+    SHELL_FILE_HANDLE file = nullptr;
+    if (!g_Uefi.shell || EFI_ERROR(g_Uefi.shell->OpenFileByName(wide, &file, mode))) return nullptr;
+    return file;
+}
+
+// The file's size and directory flag; false when the shell cannot tell.
+bool ReadInfo(SHELL_FILE_HANDLE file, UINT64* size, bool* directory) {
+    EFI_FILE_INFO* info = g_Uefi.shell->GetFileInfo(file);
+    if (!info) return false;
+    *size = info->FileSize;
+    *directory = (info->Attribute & EFI_FILE_DIRECTORY) != 0;
+    g_Uefi.boot->FreePool(info);
+    return true;
+}
+
+// Empties a newly opened regular file; false for a directory or a failure.
+bool Truncate(SHELL_FILE_HANDLE file) {
+    EFI_FILE_INFO* info = g_Uefi.shell->GetFileInfo(file);
+    if (!info) return false;
+    bool done = !(info->Attribute & EFI_FILE_DIRECTORY);
+    if (done && info->FileSize) {
+        info->FileSize = 0;
+        done = !EFI_ERROR(g_Uefi.shell->SetFileInfo(file, info));
+    }
+    g_Uefi.boot->FreePool(info);
+    return done;
+}
+
+}  // namespace
+
+SysHandle SysOpen(const char* name, SysOpenMode mode) {
+    for (int slot = 0; slot < FILE_SLOTS; ++slot) {
+        if (g_Files[slot]) continue;
+        const UINT64 access = mode == SYS_OPEN_READ     ? EFI_FILE_MODE_READ
+                              : mode == SYS_OPEN_UPDATE ? EFI_FILE_MODE_READ | EFI_FILE_MODE_WRITE
+                                                        : EFI_FILE_MODE_READ | EFI_FILE_MODE_WRITE | EFI_FILE_MODE_CREATE;
+        SHELL_FILE_HANDLE file = OpenByName(name, access);
+        if (!file) return -1;
+        if (mode == SYS_CREATE && !Truncate(file)) {
+            g_Uefi.shell->CloseFile(file);
+            return -1;
+        }
+        g_Files[slot] = file;
+        return FIRST_FILE + slot;
+    }
+    return -1;
+}
+
+int SysClose(SysHandle handle) {
+    SHELL_FILE_HANDLE file = FileOf(handle);
+    if (!file) return -1;
+    g_Files[handle - FIRST_FILE] = nullptr;
+    return EFI_ERROR(g_Uefi.shell->CloseFile(file)) ? -1 : 0;
+}
+
+long SysRead(SysHandle handle, void* data, size_t length) {
+    if (handle == SYS_STDIN) return ConsoleRead(static_cast<char*>(data), length);
+    SHELL_FILE_HANDLE file = FileOf(handle);
+    UINTN size = length;
+    if (!file || EFI_ERROR(g_Uefi.shell->ReadFile(file, &size, data))) return -1;
+    return long(size);
+}
+
+long SysWrite(SysHandle handle, const void* data, size_t length) {
+    if (handle == SYS_STDOUT) return ConsoleWrite(static_cast<const char*>(data), length);
+    SHELL_FILE_HANDLE file = FileOf(handle);
+    UINTN size = length;
+    if (!file || EFI_ERROR(g_Uefi.shell->WriteFile(file, &size, const_cast<void*>(data)))) return -1;
+    return long(size);
+}
+
+int SysSeek(SysHandle handle, int origin, long offset, long* position) {
+    SHELL_FILE_HANDLE file = FileOf(handle);
+    if (!file) return -1;
+    UINT64 base = 0;
+    if (origin == SEEK_CUR && EFI_ERROR(g_Uefi.shell->GetFilePosition(file, &base))) return -1;
+    if (origin == SEEK_END && EFI_ERROR(g_Uefi.shell->GetFileSize(file, &base))) return -1;
+    const long target = long(base) + offset;
+    if (long(base) < 0 || target < 0 || EFI_ERROR(g_Uefi.shell->SetFilePosition(file, UINT64(target)))) return -1;
+    *position = target;
+    return 0;
+}
+
+int stat(const char* name, struct stat* status) {
+    SHELL_FILE_HANDLE file = OpenByName(name, EFI_FILE_MODE_READ);
+    if (!file) return -1;
+    UINT64 size;
+    bool directory;
+    const bool known = ReadInfo(file, &size, &directory);
+    g_Uefi.shell->CloseFile(file);
+    if (!known) return -1;
+    status->st_mode = directory ? S_IFDIR : S_IFREG;
+    status->st_size = directory ? 0 : long(size);
+    return 0;
+}
+
+void CloseAllFiles(void) {
+    for (SHELL_FILE_HANDLE& file : g_Files) {
+        if (file) g_Uefi.shell->CloseFile(file);
+        file = nullptr;
+    }
+}
