@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -55,8 +56,11 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesyste
     CaptureFiles files(dir);
     std::ofstream(files.in(), std::ios::binary) << input;
     std::fflush(nullptr);
+    // TVN_TIME_SCALE stretches the limit for slower builds (the sanitizer run).
+    const char* scale = std::getenv("TVN_TIME_SCALE");
+    const unsigned limit = timeoutSeconds * unsigned(scale ? std::max(1, std::atoi(scale)) : 1);
     const pid_t pid = fork();
-    if (pid == 0) StartChild(argv, dir, files, timeoutSeconds, environment);
+    if (pid == 0) StartChild(argv, dir, files, limit, environment);
     int wstatus = 0;
     if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) return {-1, "", "fork or wait failed"};
     const int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tools/tvnpc/share_mode.h"
+
 namespace tvnpc {
 
 namespace {
@@ -16,6 +18,25 @@ constexpr uint16_t INFO_DEVICE = 0x80;  // device information: a character devic
 constexpr uint16_t INFO_DRIVE_C = 2;    // device information of a file: its drive, 0 = A:
 // A file position from 2 GiB up is "before the start" in DOS's signed arithmetic: no I/O there.
 constexpr uint32_t NEGATIVE_POSITION = 0x80000000u;
+
+// Creating a file opens it for reading and writing in compatibility mode.
+constexpr sim::ShareMode CREATE_SHARE{true, true, false, false};
+
+// The share claim of a new descriptor; a created file is emptied only once no
+// open elsewhere denies writing to it. Devices know no sharing and have
+// nothing to empty. Returns 0, or the DOS error with FD closed.
+uint16_t Claim(int fd, const sim::ShareMode& share, bool empty) {
+    struct stat st {};
+    uint16_t error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = DOS_ACCESS_DENIED;
+    else if (S_ISREG(st.st_mode) && !sim::ClaimShare(fd, share))
+        error = DOS_SHARING_VIOLATION;
+    else if (S_ISREG(st.st_mode) && empty && ::ftruncate(fd, 0) != 0)
+        error = DOS_ACCESS_DENIED;
+    if (error) ::close(fd);
+    return error;
+}
 
 DosResult Error(uint16_t code) { return {code, 0}; }
 DosResult Value(uint32_t value) { return {0, value}; }
@@ -69,14 +90,16 @@ DosResult DosFiles::create(const std::string& name) {
     struct stat st {};
     if (path.exists && ::stat(path.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Error(DOS_ACCESS_DENIED);
     // The resolved path ends in no link: one that appeared since is not followed.
-    const int fd = ::open(path.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+    const int fd = ::open(path.host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
     if (fd < 0) return Error(DOS_ACCESS_DENIED);
+    if (const uint16_t refused = Claim(fd, CREATE_SHARE, true)) return Error(refused);
     return adopt(fd, true, true);
 }
 
 DosResult DosFiles::open(const std::string& name, uint8_t mode) {
     const uint8_t access = mode & 0x07;
-    if (access > 2) return Error(DOS_INVALID_ACCESS);
+    const std::optional<sim::ShareMode> share = DosShareMode(mode);
+    if (access > 2 || !share) return Error(DOS_INVALID_ACCESS);
     const ResolvedPath path = resolve(name);
     if (path.error) return Error(path.error);
     if (path.device != DosDevice::None) return openDevice(path.device, access != 1, access != 0);
@@ -86,9 +109,12 @@ DosResult DosFiles::open(const std::string& name, uint8_t mode) {
     if (S_ISDIR(st.st_mode)) return Error(DOS_ACCESS_DENIED);
     static constexpr int FLAGS[] = {O_RDONLY, O_WRONLY, O_RDWR};
     // A FIFO or device stands for a DOS character device; opening it must not wait for a peer.
+    // A file is readable for the share claim's locks also when the program only writes.
     const bool device = !S_ISREG(st.st_mode);
-    const int fd = ::open(path.host.c_str(), FLAGS[access] | O_NOFOLLOW | (device ? O_NONBLOCK : 0));
+    const int flags = device ? FLAGS[access] | O_NONBLOCK : access == 0 ? O_RDONLY : O_RDWR;
+    const int fd = ::open(path.host.c_str(), flags | O_NOFOLLOW);
     if (fd < 0) return Error(DOS_ACCESS_DENIED);
+    if (const uint16_t refused = Claim(fd, *share, false)) return Error(refused);
     const DosResult result = adopt(fd, access != 1, access != 0);
     if (!result.error) {
         files_[result.value].device = device;

@@ -43,7 +43,7 @@ public:
     DosFiles& operator=(const DosFiles&) = delete;
 
     DosResult create(const std::string& name);                  // 3Ch: created or truncated, read/write
-    DosResult open(const std::string& name, uint8_t mode);      // 3Dh: access in bits 0-2
+    DosResult open(const std::string& name, uint8_t mode);      // 3Dh: access bits 0-2, sharing 4-6
     DosResult close(uint16_t handle);                           // 3Eh
     DosResult read(uint16_t handle, void* data, uint16_t count);          // 3Fh
     DosResult write(uint16_t handle, const void* data, uint16_t count);   // 40h: 0 bytes truncate there

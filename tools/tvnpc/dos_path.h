@@ -24,6 +24,7 @@ constexpr uint16_t DOS_TOO_MANY_OPEN_FILES = 0x04;
 constexpr uint16_t DOS_ACCESS_DENIED = 0x05;
 constexpr uint16_t DOS_INVALID_HANDLE = 0x06;
 constexpr uint16_t DOS_INVALID_ACCESS = 0x0C;
+constexpr uint16_t DOS_SHARING_VIOLATION = 0x20;
 
 bool IsShortName(const std::string& part);
 
