@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "config/manufacturing_log.h"
+#include "config/shared_file.h"
 #include "console/console.h"
 #include "machine/machine.h"
 #include "platform/a20_gate.h"
@@ -57,7 +58,7 @@ static unsigned ToDosText(const char* data, uint16_t length, char* out) {
 }
 
 void AppendLog(const char* data, uint16_t length) {
-    FILE* file = fopen(LOG_FILE, "r+b");
+    FILE* file = OpenSharedFile(LOG_FILE, "Error: Log file is in use by another station.\n");
     if (!file) {
         DebugPrint("Opening log file...Failed\n");
         printf("Error: Failed to open log file.\n");

@@ -6,6 +6,7 @@
 
 #include "config/manufacturing_log.h"
 #include "config/sas_address.h"
+#include "config/shared_file.h"
 #include "console/console.h"
 #include "platform/a20_gate.h"
 
@@ -36,7 +37,9 @@ static void TraceAddress(const char* format, const uint8_t* a) {
 
 void createMac(uint8_t* mac, uint8_t length) {
     DebugPrint("Enter createMac(...)\n");
-    FILE* file = fopen(ADDRESS_FILE, "r+b");
+    // Alone from here to the close: a station that read the same last
+    // address would hand it out a second time.
+    FILE* file = OpenSharedFile(ADDRESS_FILE, "Error: tvnmac file is in use by another station.\n");
     if (!file) {
         DebugPrint("Opening tvnmac...Failed\n");
         printf("Error: Failed to open tvnmac file.\n");

@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "machine/exclusive_file.h"
 #include "machine/runtime/format.h"
 #include "machine/runtime/system_calls.h"
 
@@ -52,6 +53,16 @@ size_t WriteText(Stream* f, const char* text, size_t length) {
         ++done;
     }
     return done;
+}
+
+// The state of a file stream just opened on HANDLE.
+Stream OpenStream(SysHandle handle) { return Stream{handle, 1, 0, -1, 0}; }
+
+// A file stream that is not in use, or NULL when every one is.
+Stream* FreeFileStream() {
+    for (Stream& f : g_Files)
+        if (!f.inUse) return &f;
+    return NULL;
 }
 
 // Collects one printf call's text and hands it to standard output in pieces.
@@ -138,14 +149,23 @@ FILE* fopen(const char* name, const char* mode) {
         access = SYS_CREATE;
     else
         return NULL;
-    for (Stream& f : g_Files) {
-        if (f.inUse) continue;
-        const SysHandle handle = SysOpen(name, access);
-        if (handle < 0) return NULL;
-        f = Stream{handle, 1, 0, -1, 0};
-        return &f;
-    }
-    return NULL;
+    Stream* f = FreeFileStream();
+    if (!f) return NULL;
+    const SysHandle handle = SysOpen(name, access);
+    if (handle < 0) return NULL;
+    *f = OpenStream(handle);
+    return f;
+}
+
+ExclusiveOpen OpenExclusive(const char* name, FILE** file) {
+    Stream* f = FreeFileStream();
+    if (!f) return EXCLUSIVE_FAILED;
+    uint8_t inUse = 0;
+    const SysHandle handle = SysOpenExclusive(name, &inUse);
+    if (handle < 0) return inUse ? EXCLUSIVE_IN_USE : EXCLUSIVE_FAILED;
+    *f = OpenStream(handle);
+    *file = f;
+    return EXCLUSIVE_OPENED;
 }
 
 int fclose(FILE* stream) {

@@ -19,6 +19,10 @@ enum SysOpenMode {
 
 // Returns the handle of the opened file, or -1.
 SysHandle SysOpen(const char* name, SysOpenMode mode);
+// Opens an existing file for reading and writing with every other open of it
+// refused until it is closed. Returns the handle, or -1 with *inUse 1 when
+// another open of the file stood in the way and 0 for every other failure.
+SysHandle SysOpenExclusive(const char* name, uint8_t* inUse);
 // Returns 0, or -1 when the target refused to close the handle.
 int SysClose(SysHandle handle);
 // Return the bytes moved (fewer at the end of a file), or -1 on an error.

@@ -1,6 +1,6 @@
 // libtvn_read_fault.so: preloaded into the host tvnprog by the end-to-end
-// test, it makes the reads of one file fail as on a failing disk, the way
-// tvnpc's --fail-read does for TVNPROG.COM. TVN_READ_FAULT_FILE names the
+// test (and linked into test_image), it makes the reads of one file fail as
+// on a failing disk, the way tvnpc's --fail-read does for TVNPROG.COM. TVN_READ_FAULT_FILE names the
 // file (any path to it), TVN_READ_FAULT_FROM the first byte whose read fails:
 // an fread of a stream of that file that would deliver a byte at or past it
 // delivers nothing and sets the stream's error indicator.

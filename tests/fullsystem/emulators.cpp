@@ -48,13 +48,20 @@ Boot SplitConsole(const std::string& console) {
     return boot;
 }
 
+// QEMU blocks SIGALRM, so RunProgram's own limit would not end it: timeout(1)
+// sends SIGTERM, then SIGKILL, and RunProgram's limit stays behind as a last resort.
+ProgramRun RunLimited(std::vector<std::string> argv, const fs::path& dir, unsigned timeoutSeconds) {
+    argv.insert(argv.begin(), {"/usr/bin/timeout", "-k", "5", std::to_string(timeoutSeconds)});
+    return RunProgram(argv, dir, "", timeoutSeconds + 30);
+}
+
 // isa-debug-exit ends QEMU; the debug console goes to a file of its own.
 ProgramRun RunQemu(const fs::path& disk, const fs::path& dir, unsigned timeoutSeconds) {
-    return RunProgram({"/usr/bin/qemu-system-i386", "-cpu", "486", "-m", "32", "-nodefaults", "-vga", "std",
+    return RunLimited({"/usr/bin/qemu-system-i386", "-cpu", "486", "-m", "32", "-nodefaults", "-vga", "std",
                        "-display", "none", "-no-reboot", "-drive", "file=" + disk.string() + ",format=raw,if=ide",
                        "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04", "-debugcon", "file:console.bin",
                        "-serial", "none", "-monitor", "none"},
-                      dir, "", timeoutSeconds);
+                      dir, timeoutSeconds);
 }
 
 // Debian's Bochs has its debugger built in: the command file starts the machine.
@@ -77,7 +84,7 @@ ProgramRun RunBochs(const fs::path& disk, const fs::path& dir, unsigned timeoutS
                                       "log: bochs.log\n"
                                       "panic: action=fatal\nerror: action=report\ninfo: action=ignore\n";
     std::ofstream(dir / "debugger.rc") << "continue\nquit\n";
-    return RunProgram({"/usr/bin/bochs", "-q", "-f", "bochsrc", "-rc", "debugger.rc"}, dir, "", timeoutSeconds);
+    return RunLimited({"/usr/bin/bochs", "-q", "-f", "bochsrc", "-rc", "debugger.rc"}, dir, timeoutSeconds);
 }
 
 }  // namespace

@@ -164,6 +164,43 @@ TEST_P(EachKindImage, ReadBackFaultStopsBeforeTheNextChunk) {
     EXPECT_EQ(FirstDifference(Flash(), expected), -1);
 }
 
+// The reads of one file fail from a byte on, as on a failing disk: the
+// test binary carries the preload library's stdio wrappers (read_fault.cpp).
+class ReadFaultImage : public EachKindImage {
+protected:
+    void FailReadsOf(const std::string& path, uint32_t from) {
+        setenv("TVN_READ_FAULT_FILE", path.c_str(), 1);
+        setenv("TVN_READ_FAULT_FROM", std::to_string(from).c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("TVN_READ_FAULT_FILE");
+        unsetenv("TVN_READ_FAULT_FROM");
+        EachKindImage::TearDown();
+    }
+};
+
+TEST_P(ReadFaultImage, StopsBeforeTheChunksSectorIsErased) {
+    const Bytes file = SomeBytes(0x10400, 9);
+    const std::string path = WriteFile("image.bin", file);
+    FailReadsOf(path, 0x10000);
+
+    EXPECT_EQ(Output([&] { EXPECT_EQ(WriteFlashFromFile(path.c_str()), 0); }),
+              "Writing 66560 bytes into flash: " + Percents(WritePercents(0x10400, 64)) +
+                  "\nFailed to read file, offset = 0x10000\n");
+    Bytes expected = before;
+    std::copy(file.begin(), file.begin() + 0x10000, expected.begin());
+    EXPECT_EQ(FirstDifference(Flash(), expected), -1);
+}
+
+TEST_P(ReadFaultImage, InTheFirstChunkTouchesNoFlash) {
+    const std::string path = WriteFile("image.bin", SomeBytes(4096, 10));
+    FailReadsOf(path, 1000);
+    EXPECT_EQ(Output([&] { EXPECT_EQ(WriteFlashFromFile(path.c_str()), 0); }), "\nFailed to read file, offset = 0x0\n");
+    EXPECT_EQ(AccessesTo(kind_), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReadFaultImage, ::testing::Values(uint8_t(0), uint8_t(1)), KindName);
+
 TEST_P(EachKindImage, FailedEraseShowsUpAsAVerifyFault) {
     const Bytes file = SomeBytes(0x10400, 8);
     const std::string path = WriteFile("image.bin", file);

@@ -69,6 +69,12 @@ const BadBench BAD_BENCHES[] = {
     {"ImageIsADirectory", Replace("adapter0.bin", Directory), "tvnbench/adapter0.bin: is not a regular file"},
     {"ImageIsAFifo", Replace("adapter0.bin", Fifo), "tvnbench/adapter0.bin: is not a regular file"},
     {"ImageLinksToDevZero", Replace("adapter0.bin", LinkToZero), "tvnbench/adapter0.bin: is not a regular file"},
+    {"NestedDeep",
+     [](const fs::path& b) {
+         std::ofstream(b / "bench.json") << "{\"machine\": " << std::string(400000, '[') << std::string(400000, ']')
+                                         << "}";
+     },
+     "tvnbench/bench.json: nests more than 16 levels"},
     {"DuplicateMember", DuplicateBar, "tvnbench/bench.json: field \"adapters[0].bar\": given twice"},
     {"HexAsANumber", EditJson([](json& j) { j["adapters"][0]["vendorId"] = 7770; }),
      "tvnbench/bench.json: field \"adapters[0].vendorId\": expected a hexadecimal number from 0x0 to 0xFFFF, as a "

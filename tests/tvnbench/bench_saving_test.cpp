@@ -1,5 +1,5 @@
-// The host tvnprog saves the bench when a signal ends it: what the flash held
-// at that moment is what the next run finds.
+// A signal that ends the host tvnprog leaves the bench as the run had it at
+// that moment: what the flash held is what the next run finds.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,8 +1,9 @@
-// tvnprog stopped by SIGKILL, SIGTERM or SIGSEGV (standing for a crash) at a
-// random moment of /w, /e, /m and /l, on both adapter kinds: the bench is readable afterwards, every image
+// tvnprog, and TVNPROG.COM on tvnpc, stopped by SIGKILL, SIGTERM or SIGSEGV
+// (standing for a crash) at a random moment of /w, /e, /m and /l, on both
+// adapter kinds: the bench is readable afterwards, every image
 // holds 262,144 bytes, and every flash holds a state the run passed through.
-// TVN_KILL_TRIALS sets the runs per operation, kind and signal (scripts/kill-soak
-// runs 125 of each, 1,000 per signal).
+// TVN_KILL_TRIALS sets the runs per program, operation, kind and signal
+// (scripts/kill-soak runs 125 of each, 1,000 of tvnprog per signal).
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -71,14 +72,25 @@ const Operation OPERATIONS[] = {
     {"l", {"/l"}, ""},
 };
 
-// Starts tvnprog in DIR with INPUT on its standard input, sends SIGNAL after
+struct Program {
+    std::vector<std::string> argv;  // up to the program's words
+    size_t imageBytes;              // of the image /w writes; tvnpc takes 4 to 11 s for a whole flash
+};
+
+// tvnprog, and tvnpc when it is built.
+std::vector<Program> Programs() {
+    std::vector<Program> programs = {{{(BuildDir() / "tvnprog").string()}, FLASH}};
+    const fs::path emulator = BuildDir() / "tvnpc", program = BuildDir() / "TVNPROG.COM";
+    if (fs::exists(emulator) && fs::exists(program)) programs.push_back({{emulator.string(), program.string()}, 0x4000});
+    return programs;
+}
+
+// Starts ARGV in DIR with INPUT on its standard input, sends SIGNAL after
 // DELAY (unless it ended before) and returns its wait status.
-int RunAndSignal(const fs::path& dir, const std::vector<std::string>& words, const std::string& input,
-                 Clock::duration delay, int signal) {
+int RunAndSignal(const fs::path& dir, std::vector<std::string> argv, const std::string& input, Clock::duration delay,
+                 int signal) {
     const fs::path inputFile = dir / "input.txt";
     std::ofstream(inputFile) << input;
-    std::vector<std::string> argv = {(BuildDir() / "tvnprog").string()};
-    argv.insert(argv.end(), words.begin(), words.end());
     const pid_t pid = fork();
     if (pid == 0) {
         const int in = open(inputFile.c_str(), O_RDONLY), out = open("/dev/null", O_WRONLY);
@@ -133,23 +145,21 @@ protected:
     }
 
     // The run to its end: the flash it leaves and how long it took.
-    Bytes Reference(size_t kind, const std::vector<std::string>& words, const std::string& input,
+    Bytes Reference(size_t kind, const std::vector<std::string>& argv, const std::string& input,
                     Clock::duration& took) {
         const fs::path dir = Fresh("reference");
         const auto begin = Clock::now();
-        const int wstatus = RunAndSignal(dir, words, input, std::chrono::seconds(60), SIGKILL);
+        const int wstatus = RunAndSignal(dir, argv, input, std::chrono::seconds(60), SIGKILL);
         took = Clock::now() - begin;
         EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << wstatus;
         return Image(dir, kind);
     }
 
     // One run stopped by SIGNAL after DELAY, and what it left.
-    void Trial(size_t kind, const Operation& op, const std::vector<Bytes>& states, Clock::duration delay,
-               int signal) {
+    void Trial(size_t kind, const std::vector<std::string>& argv, const std::string& input,
+               const std::vector<Bytes>& states, Clock::duration delay, int signal) {
         const fs::path dir = Fresh("trial");
-        std::vector<std::string> words = {"/c", std::to_string(kind)};
-        words.insert(words.end(), op.words.begin(), op.words.end());
-        const int wstatus = RunAndSignal(dir, words, op.input, delay, signal);
+        const int wstatus = RunAndSignal(dir, argv, input, delay, signal);
         const bool ended = (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) ||
                            (WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == signal);
         ASSERT_TRUE(ended) << "wait status " << wstatus;
@@ -174,28 +184,30 @@ TEST_F(KillTest, EveryBenchStaysReadableWithEachFlashInAStateTheRunPassedThrough
     MakeTemplate(root_ / "template");
     ASSERT_FALSE(HasFatalFailure());
     std::mt19937 random(12345);
-    for (size_t kind = 0; kind < 2; ++kind) {
-        std::ofstream out(root_ / "template" / "fw.bin", std::ios::binary);
-        const Bytes image = MakeSampleImage(0x1E5A, kind ? 0x4120 : 0x4100, FLASH);
-        out.write(reinterpret_cast<const char*>(image.data()), FLASH);
-        out.close();
-        for (const Operation& op : OPERATIONS) {
-            SCOPED_TRACE(std::string("/") + op.name + " on adapter " + std::to_string(kind));
-            std::vector<std::string> words = {"/c", std::to_string(kind)};
-            words.insert(words.end(), op.words.begin(), op.words.end());
-            Clock::duration took{};
-            std::vector<Bytes> states = {Pattern(uint8_t(kind * 0x55))};
-            // /m writes the default block first: what it leaves when the serial number never comes.
-            if (std::string(op.name) == "m") states.push_back(Reference(kind, words, "", took));
-            states.push_back(Reference(kind, words, op.input, took));
-            std::uniform_int_distribution<long> delay(0, long(took.count() * 5 / 4));
-            for (int signal : {SIGKILL, SIGTERM, SIGSEGV})
-                for (int t = 0; t < trials; ++t) {
-                    Trial(kind, op, states, Clock::duration(delay(random)), signal);
-                    ASSERT_FALSE(HasFatalFailure()) << "signal " << signal << ", trial " << t;
-                }
+    for (const Program& program : Programs())
+        for (size_t kind = 0; kind < 2; ++kind) {
+            std::ofstream out(root_ / "template" / "fw.bin", std::ios::binary);
+            const Bytes image = MakeSampleImage(0x1E5A, kind ? 0x4120 : 0x4100, program.imageBytes);
+            out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+            out.close();
+            for (const Operation& op : OPERATIONS) {
+                SCOPED_TRACE(program.argv.back() + " /" + op.name + " on adapter " + std::to_string(kind));
+                std::vector<std::string> argv = program.argv;
+                argv.insert(argv.end(), {"/c", std::to_string(kind)});
+                argv.insert(argv.end(), op.words.begin(), op.words.end());
+                Clock::duration took{};
+                std::vector<Bytes> states = {Pattern(uint8_t(kind * 0x55))};
+                // /m writes the default block first: what it leaves when the serial number never comes.
+                if (std::string(op.name) == "m") states.push_back(Reference(kind, argv, "", took));
+                states.push_back(Reference(kind, argv, op.input, took));
+                std::uniform_int_distribution<long> delay(0, long(took.count() * 5 / 4));
+                for (int signal : {SIGKILL, SIGTERM, SIGSEGV})
+                    for (int t = 0; t < trials; ++t) {
+                        Trial(kind, argv, op.input, states, Clock::duration(delay(random)), signal);
+                        ASSERT_FALSE(HasFatalFailure()) << "signal " << signal << ", trial " << t;
+                    }
+            }
         }
-    }
 }
 
 TEST(BetweenTest, AcceptsTheMomentsOfAnEraseAndProgramOnly) {

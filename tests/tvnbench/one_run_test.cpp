@@ -1,5 +1,6 @@
 // One run at a time on one bench: a second program waits for the first to
 // end, with one notice on stderr, and then finds what the first left.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,24 +14,54 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 using OneRunTest = BenchDirTest;
 
 const std::string WAITING = "tvnbench: tvnbench is in use by another program; waiting until it ends\n";
 
+// Starts tvnprog with WORDS in DIR, its standard error into ERR.
+pid_t StartTvnprog(const fs::path& dir, std::vector<std::string> words, const fs::path& err) {
+    words.insert(words.begin(), (BuildDir() / "tvnprog").string());
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR), errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(errFd, 2);
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        alarm(60);
+        std::vector<char*> args;
+        for (std::string& word : words) args.push_back(word.data());
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int ExitStatus(pid_t pid) {
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
 TEST_F(OneRunTest, TwoRunsAtOnceOnDifferentAdaptersBothKeepTheirWrites) {
     ASSERT_EQ(Tvnbench({"init"}).status, 0);
+    const fs::path errors[2] = {root_ / "err0.txt", root_ / "err1.txt"};
     for (int pair = 0; pair < 20; ++pair) {
         SCOPED_TRACE("pair " + std::to_string(pair));
         // A flash write on one adapter, a status register write on the other (kept in bench.json).
         const std::vector<uint8_t> image = MakeSampleImage(0x1E5A, 0x4100, 0x1000 * size_t(pair + 1));
         WriteBytes("fw.bin", image);
-        const std::string status = pair % 2 ? "10" : "0";
-        auto write = std::async(std::launch::async, [&] { return Tvnprog({"/c", "0", "/w", "fw.bin"}); });
-        auto statusWrite = std::async(std::launch::async, [&] { return Tvnprog({"/c", "1", "/s", status}); });
-        const ProgramRun first = write.get(), second = statusWrite.get();
-        EXPECT_EQ(first.status, 0) << first.err;
-        EXPECT_EQ(second.status, 0) << second.err;
-        for (const ProgramRun* run : {&first, &second}) EXPECT_TRUE(run->err.empty() || run->err == WAITING) << run->err;
+        const pid_t write = StartTvnprog(cwd_, {"/c", "0", "/w", "fw.bin"}, errors[0]);
+        const pid_t statusWrite = StartTvnprog(cwd_, {"/c", "1", "/s", pair % 2 ? "10" : "0"}, errors[1]);
+        EXPECT_EQ(ExitStatus(write), 0);
+        EXPECT_EQ(ExitStatus(statusWrite), 0);
+        for (const fs::path& err : errors) {
+            const std::vector<uint8_t> text = ReadBytes(err);
+            EXPECT_TRUE(text.empty() || std::string(text.begin(), text.end()) == WAITING);
+        }
         std::vector<uint8_t> expected = image;
         expected.resize(262144, 0xFF);
         EXPECT_TRUE(ReadBytes("tvnbench/adapter0.bin") == expected);

@@ -102,4 +102,33 @@ TEST_F(RunEndTest, ABenchThatCannotBeSavedIsLeftAsItWasAndTheRunEndsWithStatus2)
     }
 }
 
+TEST_F(RunEndTest, AnImageThatCannotBeWrittenStopsARunBeforeItChangesAnything) {
+    ASSERT_EQ(Tvnbench({"init"}).status, 0);
+    WriteBytes("fw.bin", MakeSampleImage(0x1E5A, 0x4100, 0x1000));
+    fs::permissions(Bench(), fs::perms::all);
+    fs::permissions(Bench() / "adapter0.bin", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Permissions bind root only as another user.
+    std::vector<std::string> user;
+    if (geteuid() == 0) {
+        if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "root without setpriv";
+        user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    const std::vector<uint8_t> image = ReadBytes("tvnbench/adapter0.bin"), json = ReadBytes("tvnbench/bench.json");
+    for (auto program : Programs()) {
+        SCOPED_TRACE(program.back());
+        program.insert(program.begin(), user.begin(), user.end());
+        program.insert(program.end(), {"/w", "fw.bin"});
+        const ProgramRun run = RunProgram(program, cwd_, "");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, BenchError("tvnbench/adapter0.bin: cannot be written (Permission denied)"));
+        EXPECT_EQ(ReadBytes("tvnbench/adapter0.bin"), image);
+        EXPECT_EQ(ReadBytes("tvnbench/bench.json"), json);
+    }
+    // Looking at the bench needs no writing.
+    std::vector<std::string> show = user;
+    show.insert(show.end(), {(BuildDir() / "tvnbench").string(), "show"});
+    EXPECT_EQ(RunProgram(show, cwd_, "").status, 0);
+}
+
 }  // namespace

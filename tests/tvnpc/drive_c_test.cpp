@@ -1,6 +1,7 @@
 // Drive C: of the emulated PC is the host directory and nothing outside it:
-// DOS names resolve inside it without regard to case, and no name, "..",
-// drive or link leads out of it.
+// DOS names resolve inside it without regard to case, no name, "..", drive or
+// link leads out of it or into the bench, and device names are devices.
+#include <algorithm>
 #include <fstream>
 
 #include "sim/adapter.h"
@@ -18,6 +19,7 @@ struct PathCase {
     uint16_t error;
     const char* host;  // without error: the path below drive C:
     bool exists;
+    tvnpc::DosDevice device = tvnpc::DosDevice::None;
 };
 
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.dosName; }
@@ -33,16 +35,22 @@ protected:
         std::ofstream(root_ / "outside.bin") << "x";
         fs::create_symlink(root_ / "outside.bin", cwd_ / "link.bin");
         fs::create_directory_symlink(root_, cwd_ / "up");
+        fs::create_symlink(root_ / "made.bin", cwd_ / "DANG");  // dangling, and outside
+        fs::create_symlink(cwd_ / "new.bin", cwd_ / "dangin");   // dangling, inside
+        fs::create_symlink(cwd_ / "sub/file.txt", cwd_ / "inlink.txt");
+        fs::create_directories(cwd_ / "tvnbench");
+        std::ofstream(cwd_ / "tvnbench/adapter0.bin") << "x";
     }
 };
 
 TEST_P(DosPathTest, Resolves) {
     const PathCase& c = GetParam();
-    const tvnpc::ResolvedPath path = tvnpc::ResolveDosPath(cwd_, c.dosName);
+    const tvnpc::ResolvedPath path = tvnpc::ResolveDosPath(cwd_, c.dosName, cwd_ / "tvnbench");
     EXPECT_EQ(path.error, c.error);
     if (c.error) return;
-    EXPECT_EQ(path.host, cwd_ / c.host);
+    EXPECT_EQ(path.device, c.device);
     EXPECT_EQ(path.exists, c.exists);
+    if (c.device == tvnpc::DosDevice::None) EXPECT_EQ(path.host, cwd_ / c.host);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,7 +69,20 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"NotAShortName", "longfilename.bin", tvnpc::DOS_FILE_NOT_FOUND, "", false},
                     PathCase{"LongNameIsInvisible", "LONGFI~1.BIN", 0, "LONGFI~1.BIN", false},
                     PathCase{"MissingDirectory", "none\\file.txt", tvnpc::DOS_PATH_NOT_FOUND, "", false},
-                    PathCase{"NoFileName", "sub\\", tvnpc::DOS_PATH_NOT_FOUND, "", false}),
+                    PathCase{"NoFileName", "sub\\", tvnpc::DOS_PATH_NOT_FOUND, "", false},
+                    PathCase{"DanglingLinkOut", "DANG", tvnpc::DOS_ACCESS_DENIED, "", false},
+                    PathCase{"DanglingLinkInside", "DANGIN", tvnpc::DOS_ACCESS_DENIED, "", false},
+                    PathCase{"LinkInsideIsItsTarget", "INLINK.TXT", 0, "sub/file.txt", true},
+                    PathCase{"BenchIsNoPartOfDriveC", "TVNBENCH\\ADAPTER0.BIN", tvnpc::DOS_ACCESS_DENIED, "", false},
+                    PathCase{"BenchDirectoryItself", "tvnbench", tvnpc::DOS_ACCESS_DENIED, "", false},
+                    PathCase{"Nul", "nul", 0, "", true, tvnpc::DosDevice::Nul},
+                    PathCase{"NulWithExtensionInADirectory", "SUB\\NUL.BIN", 0, "", true, tvnpc::DosDevice::Nul},
+                    PathCase{"Con", "C:\\CON.TXT", 0, "", true, tvnpc::DosDevice::Con},
+                    PathCase{"Printer", "PRN", 0, "", true, tvnpc::DosDevice::Absent},
+                    PathCase{"SerialPort", "com4.bin", 0, "", true, tvnpc::DosDevice::Absent},
+                    PathCase{"Clock", "CLOCK$", 0, "", true, tvnpc::DosDevice::Absent},
+                    PathCase{"NotQuiteADevice", "COM5", 0, "COM5", false},
+                    PathCase{"DeviceInAMissingDirectory", "none\\NUL", tvnpc::DOS_PATH_NOT_FOUND, "", false}),
     [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 // The DOS program given a name outside drive C: fails as for a missing file, and nothing outside changes.
@@ -77,6 +98,33 @@ TEST_F(PcTest, TvnprogCannotReachOutsideDriveC) {
     EXPECT_NE(write.out.find("Failed to find file\r\n"), std::string::npos) << write.out;
     EXPECT_EQ(machine_.adapters[0]->flash.contents, std::vector<uint8_t>(0x40000, 0xFF));
     EXPECT_TRUE(machine_.protocolFaults.empty());
+}
+
+// The program's own file names on drive C: that are links, the bench or devices.
+TEST_F(PcTest, TvnprogNeitherFollowsADanglingLinkNorTouchesTheBench) {
+    AddDefaultAdapters();
+    fs::create_symlink(root_ / "made.bin", cwd_ / "DANG");
+    fs::create_directories(cwd_ / "tvnbench");
+    std::ofstream(cwd_ / "tvnbench/adapter0.bin") << "bench";
+
+    for (const char* name : {"DANG", "TVNBENCH\\ADAPTER0.BIN", "LPT1"}) {
+        const PcResult read = RunTvnprog({"/r", name});
+        EXPECT_NE(read.out.find(std::string("Failed to create file ") + name + "\r\n"), std::string::npos) << read.out;
+    }
+    EXPECT_FALSE(fs::exists(root_ / "made.bin"));
+    std::ifstream bench(cwd_ / "tvnbench/adapter0.bin");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bench), {}), "bench");
+    EXPECT_EQ(std::distance(fs::directory_iterator(cwd_), {}), 2) << "no file for LPT1";
+}
+
+TEST_F(PcTest, NulTakesTheFlashAndConShowsIt) {
+    AddDefaultAdapters();
+    const PcResult toNul = RunTvnprog({"/r", "nul.bin"});
+    EXPECT_NE(toNul.out.find("Read flash OK"), std::string::npos) << toNul.out;
+    const PcResult toCon = RunTvnprog({"/r", "CON"});
+    EXPECT_EQ(std::count(toCon.out.begin(), toCon.out.end(), '\xFF'), 0x40000) << "the erased flash, between the percentages";
+    EXPECT_NE(toCon.out.find("Read flash OK"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(cwd_)) << "no host file for NUL or CON";
 }
 
 // The error codes the runtime's C library turns into its failures.

@@ -55,6 +55,7 @@ PcResult PcTest::Run(const std::vector<uint8_t>& program, const std::vector<std:
     std::ofstream(inFile, std::ios::binary) << input;
     tvnpc::PcOptions options;
     options.driveC = cwd_;
+    options.benchDir = cwd_ / "tvnbench";
     options.inputFd = open(inFile.c_str(), O_RDONLY);
     options.outputFd = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     PcResult result;

@@ -22,24 +22,39 @@ namespace fs = std::filesystem;
 
 // --- reading ---
 
-// Finds a key given twice in one object, which the parser would let the last
-// one win silently: the path of the first, as "adapters[0].bar".
-class DuplicateKeys {
+// bench.json nests four levels deep; deeper input is not kept while parsing, so
+// a long text of brackets costs no more memory than its own length.
+constexpr int MAX_DEPTH = 16;
+
+// Watches the parser: finds a key given twice in one object, which the parser
+// would let the last one win silently (the path of the first, as
+// "adapters[0].bar"), and drops containers nested deeper than MAX_DEPTH.
+class ParseWatch {
 public:
-    void see(json::parse_event_t event, const json& parsed) {
+    // The parser's callback: whether to keep what it has just read.
+    bool see(int depth, json::parse_event_t event, const json& parsed) {
+        using Event = json::parse_event_t;
+        const bool container = event == Event::object_start || event == Event::array_start ||
+                               event == Event::object_end || event == Event::array_end;
+        if ((container ? depth + 1 : depth) > MAX_DEPTH) {
+            tooDeep_ = true;
+            return false;
+        }
         switch (event) {
-            case json::parse_event_t::object_start: frames_.push_back({false}); break;
-            case json::parse_event_t::array_start: frames_.push_back({true}); break;
-            case json::parse_event_t::object_end:
-            case json::parse_event_t::array_end:
+            case Event::object_start: frames_.push_back({false}); break;
+            case Event::array_start: frames_.push_back({true}); break;
+            case Event::object_end:
+            case Event::array_end:
                 frames_.pop_back();
                 elementDone();
                 break;
-            case json::parse_event_t::key: key(parsed.get<std::string>()); break;
-            case json::parse_event_t::value: elementDone(); break;
+            case Event::key: key(parsed.get<std::string>()); break;
+            case Event::value: elementDone(); break;
         }
+        return true;
     }
-    const std::string& first() const { return first_; }
+    const std::string& duplicate() const { return duplicate_; }
+    bool tooDeep() const { return tooDeep_; }
 
 private:
     struct Frame {
@@ -55,17 +70,18 @@ private:
     void key(const std::string& name) {
         Frame& object = frames_.back();
         object.key = name;
-        if (object.keys.insert(name).second || !first_.empty()) return;
+        if (object.keys.insert(name).second || !duplicate_.empty()) return;
         for (const Frame& f : frames_) {
             if (f.array)
-                first_ += "[" + std::to_string(f.index) + "]";
+                duplicate_ += "[" + std::to_string(f.index) + "]";
             else
-                first_ += (first_.empty() ? "" : ".") + f.key;
+                duplicate_ += (duplicate_.empty() ? "" : ".") + f.key;
         }
     }
 
     std::vector<Frame> frames_;
-    std::string first_;
+    std::string duplicate_;
+    bool tooDeep_ = false;
 };
 
 void ReadClock(const JsonFields& f, sim::Clock& clock) {
@@ -145,16 +161,14 @@ void ReadAdapter(const JsonFields& f, sim::Machine& machine) {
 }
 
 std::unique_ptr<Bench> ReadBench(std::string_view text, const fs::path& file) {
-    DuplicateKeys duplicates;
+    ParseWatch watch;
     const json document = json::parse(
         text.begin(), text.end(),
-        [&duplicates](int, json::parse_event_t event, json& parsed) {
-            duplicates.see(event, parsed);
-            return true;
-        },
+        [&watch](int depth, json::parse_event_t event, json& parsed) { return watch.see(depth, event, parsed); },
         false);
     if (document.is_discarded()) BadBenchFile(file, "is not valid JSON");
-    if (!duplicates.first().empty()) BadBenchFile(file, "field \"" + duplicates.first() + "\": given twice");
+    if (watch.tooDeep()) BadBenchFile(file, "nests more than " + std::to_string(MAX_DEPTH) + " levels");
+    if (!watch.duplicate().empty()) BadBenchFile(file, "field \"" + watch.duplicate() + "\": given twice");
     const JsonFields top(file, document, "");
     top.allowOnly({"machine", "adapters", "lastRun"});
     auto bench = std::make_unique<Bench>();

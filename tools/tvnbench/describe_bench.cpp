@@ -44,7 +44,7 @@ std::string DescribeFaults(const sim::FlashFaults& faults) {
     return text.empty() ? "  Faults: none\n" : "  Faults:\n" + text;
 }
 
-std::string DescribeFlash(const std::vector<uint8_t>& contents) {
+std::string DescribeFlash(const sim::FlashStorage& contents) {
     const auto erased = size_t(std::count(contents.begin(), contents.end(), uint8_t(0xFF)));
     if (erased == contents.size()) return "  Flash: erased\n";
     return FormatText("  Flash: %zu of %zu bytes programmed (not 0xFF)\n", contents.size() - erased, contents.size());

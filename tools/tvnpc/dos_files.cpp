@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tools/tvnpc/dos_path.h"
+#include "tools/tvnpc/share_mode.h"
 
 namespace tvnpc {
 
@@ -18,6 +18,25 @@ constexpr uint16_t INFO_DEVICE = 0x80;  // device information: a character devic
 constexpr uint16_t INFO_DRIVE_C = 2;    // device information of a file: its drive, 0 = A:
 // A file position from 2 GiB up is "before the start" in DOS's signed arithmetic: no I/O there.
 constexpr uint32_t NEGATIVE_POSITION = 0x80000000u;
+
+// Creating a file opens it for reading and writing in compatibility mode.
+constexpr sim::ShareMode CREATE_SHARE{true, true, false, false};
+
+// The share claim of a new descriptor; a created file is emptied only once no
+// open elsewhere denies writing to it. Devices know no sharing and have
+// nothing to empty. Returns 0, or the DOS error with FD closed.
+uint16_t Claim(int fd, const sim::ShareMode& share, bool empty) {
+    struct stat st {};
+    uint16_t error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = DOS_ACCESS_DENIED;
+    else if (S_ISREG(st.st_mode) && !sim::ClaimShare(fd, share))
+        error = DOS_SHARING_VIOLATION;
+    else if (S_ISREG(st.st_mode) && empty && ::ftruncate(fd, 0) != 0)
+        error = DOS_ACCESS_DENIED;
+    if (error) ::close(fd);
+    return error;
+}
 
 DosResult Error(uint16_t code) { return {code, 0}; }
 DosResult Value(uint32_t value) { return {0, value}; }
@@ -33,49 +52,73 @@ void DosFiles::closeAll() {
     }
 }
 
+bool DosFiles::isConsole(uint16_t handle) const {
+    return handle >= FIRST_FILE_HANDLE && handle < HANDLES && files_[handle].dosDevice == DosDevice::Con;
+}
+
 DosFiles::OpenFile* DosFiles::find(uint16_t handle) {
-    if (handle < FIRST_FILE_HANDLE || handle >= HANDLES || files_[handle].fd < 0) return nullptr;
+    if (handle < FIRST_FILE_HANDLE || handle >= HANDLES || !files_[handle].open()) return nullptr;
     return &files_[handle];
 }
 
-DosResult DosFiles::adopt(int fd, bool readable, bool writable) {
+DosResult DosFiles::adopt(int fd, bool readable, bool writable, DosDevice dosDevice) {
     for (uint16_t h = FIRST_FILE_HANDLE; h < HANDLES; ++h) {
-        if (files_[h].fd >= 0) continue;
-        files_[h] = OpenFile{fd, readable, writable, 0};
+        if (files_[h].open()) continue;
+        files_[h] = OpenFile{};
+        files_[h].fd = fd;
+        files_[h].readable = readable;
+        files_[h].writable = writable;
+        files_[h].dosDevice = dosDevice;
+        files_[h].device = dosDevice != DosDevice::None;
         return Value(h);
     }
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
     return Error(DOS_TOO_MANY_OPEN_FILES);
 }
 
+// A device this PC lacks fails to open as on a DOS whose driver finds no
+// such hardware; its name never becomes a host file.
+DosResult DosFiles::openDevice(DosDevice dosDevice, bool readable, bool writable) {
+    if (dosDevice == DosDevice::Absent) return Error(DOS_ACCESS_DENIED);
+    return adopt(-1, readable, writable, dosDevice);
+}
+
 DosResult DosFiles::create(const std::string& name) {
-    const ResolvedPath path = ResolveDosPath(root_, name);
+    const ResolvedPath path = resolve(name);
     if (path.error) return Error(path.error);
+    if (path.device != DosDevice::None) return openDevice(path.device, true, true);
     struct stat st {};
     if (path.exists && ::stat(path.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Error(DOS_ACCESS_DENIED);
-    const int fd = ::open(path.host.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+    // The resolved path ends in no link: one that appeared since is not followed.
+    const int fd = ::open(path.host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
     if (fd < 0) return Error(DOS_ACCESS_DENIED);
+    if (const uint16_t refused = Claim(fd, CREATE_SHARE, true)) return Error(refused);
     return adopt(fd, true, true);
 }
 
 DosResult DosFiles::open(const std::string& name, uint8_t mode) {
     const uint8_t access = mode & 0x07;
-    if (access > 2) return Error(DOS_INVALID_ACCESS);
-    const ResolvedPath path = ResolveDosPath(root_, name);
+    const std::optional<sim::ShareMode> share = DosShareMode(mode);
+    if (access > 2 || !share) return Error(DOS_INVALID_ACCESS);
+    const ResolvedPath path = resolve(name);
     if (path.error) return Error(path.error);
+    if (path.device != DosDevice::None) return openDevice(path.device, access != 1, access != 0);
     if (!path.exists) return Error(DOS_FILE_NOT_FOUND);
     struct stat st {};
     if (::stat(path.host.c_str(), &st) != 0) return Error(DOS_FILE_NOT_FOUND);
     if (S_ISDIR(st.st_mode)) return Error(DOS_ACCESS_DENIED);
     static constexpr int FLAGS[] = {O_RDONLY, O_WRONLY, O_RDWR};
     // A FIFO or device stands for a DOS character device; opening it must not wait for a peer.
+    // A file is readable for the share claim's locks also when the program only writes.
     const bool device = !S_ISREG(st.st_mode);
-    const int fd = ::open(path.host.c_str(), FLAGS[access] | (device ? O_NONBLOCK : 0));
+    const int flags = device ? FLAGS[access] | O_NONBLOCK : access == 0 ? O_RDONLY : O_RDWR;
+    const int fd = ::open(path.host.c_str(), flags | O_NOFOLLOW);
     if (fd < 0) return Error(DOS_ACCESS_DENIED);
+    if (const uint16_t refused = Claim(fd, *share, false)) return Error(refused);
     const DosResult result = adopt(fd, access != 1, access != 0);
     if (!result.error) {
         files_[result.value].device = device;
-        if (readFault_ && ResolveDosPath(root_, readFault_->name).host == path.host)
+        if (readFault_ && resolve(readFault_->name).host == path.host)
             files_[result.value].failFrom = readFault_->from;
     }
     return result;
@@ -84,7 +127,7 @@ DosResult DosFiles::open(const std::string& name, uint8_t mode) {
 DosResult DosFiles::close(uint16_t handle) {
     OpenFile* f = find(handle);
     if (!f) return Error(DOS_INVALID_HANDLE);
-    ::close(f->fd);
+    if (f->fd >= 0) ::close(f->fd);
     *f = OpenFile{};
     return Value(0);
 }
@@ -93,6 +136,7 @@ DosResult DosFiles::read(uint16_t handle, void* data, uint16_t count) {
     OpenFile* f = find(handle);
     if (!f) return Error(DOS_INVALID_HANDLE);
     if (!f->readable || f->position >= NEGATIVE_POSITION) return Error(DOS_ACCESS_DENIED);
+    if (f->dosDevice != DosDevice::None) return Value(0);  // NUL reads as empty
     if (count && uint64_t(f->position) + count > f->failFrom) return Error(DOS_READ_FAULT);
     const ssize_t n = ::pread(f->fd, data, count, off_t(f->position));
     if (n < 0) return Error(DOS_ACCESS_DENIED);
@@ -104,6 +148,7 @@ DosResult DosFiles::write(uint16_t handle, const void* data, uint16_t count) {
     OpenFile* f = find(handle);
     if (!f) return Error(DOS_INVALID_HANDLE);
     if (!f->writable || f->position >= NEGATIVE_POSITION) return Error(DOS_ACCESS_DENIED);
+    if (f->dosDevice != DosDevice::None) return Value(count);  // NUL takes everything
     if (count == 0) return ::ftruncate(f->fd, off_t(f->position)) == 0 ? Value(0) : Error(DOS_ACCESS_DENIED);
     const ssize_t n = ::pwrite(f->fd, data, count, off_t(f->position));
     if (n < 0) return Error(DOS_ACCESS_DENIED);
@@ -114,6 +159,7 @@ DosResult DosFiles::write(uint16_t handle, const void* data, uint16_t count) {
 DosResult DosFiles::seek(uint16_t handle, uint8_t origin, int32_t distance) {
     OpenFile* f = find(handle);
     if (!f) return Error(DOS_INVALID_HANDLE);
+    if (f->dosDevice != DosDevice::None) return Value(0);  // a device has no position
     uint32_t base = 0;
     if (origin == 1) {
         base = f->position;
@@ -130,8 +176,10 @@ DosResult DosFiles::seek(uint16_t handle, uint8_t origin, int32_t distance) {
 }
 
 DosResult DosFiles::attributes(const std::string& name) {
-    const ResolvedPath path = ResolveDosPath(root_, name);
+    const ResolvedPath path = resolve(name);
     if (path.error) return Error(path.error);
+    if (path.device == DosDevice::Absent) return Error(DOS_FILE_NOT_FOUND);
+    if (path.device != DosDevice::None) return Value(0);
     struct stat st {};
     if (!path.exists || ::stat(path.host.c_str(), &st) != 0) return Error(DOS_FILE_NOT_FOUND);
     if (S_ISDIR(st.st_mode)) return Value(ATTRIBUTE_DIRECTORY);

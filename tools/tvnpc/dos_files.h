@@ -1,7 +1,9 @@
 // The file handles of the emulated DOS: handles 0 to 4 are the standard
 // devices (kept by the caller), files get the handles from 5 up to the 20 of
 // a process's handle table. Each call answers like its INT 21h function:
-// a result, or a DOS error code.
+// a result, or a DOS error code. NUL opens as a device that takes every write
+// and reads as empty; CON opens as a console handle, whose reads and writes
+// the caller takes to the console; the devices this PC lacks do not open.
 #pragma once
 
 #include <array>
@@ -9,6 +11,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "tools/tvnpc/dos_path.h"
 
 namespace tvnpc {
 
@@ -30,14 +34,16 @@ public:
     static constexpr uint16_t FIRST_FILE_HANDLE = 5;
     static constexpr uint16_t HANDLES = 20;
 
-    explicit DosFiles(std::filesystem::path root, std::optional<ReadFault> readFault = std::nullopt)
-        : root_(std::move(root)), readFault_(std::move(readFault)) {}
+    // HIDDEN, when not empty, is a directory below ROOT that is no part of drive C:.
+    explicit DosFiles(std::filesystem::path root, std::optional<ReadFault> readFault = std::nullopt,
+                      std::filesystem::path hidden = {})
+        : root_(std::move(root)), hidden_(std::move(hidden)), readFault_(std::move(readFault)) {}
     ~DosFiles();
     DosFiles(const DosFiles&) = delete;
     DosFiles& operator=(const DosFiles&) = delete;
 
     DosResult create(const std::string& name);                  // 3Ch: created or truncated, read/write
-    DosResult open(const std::string& name, uint8_t mode);      // 3Dh: access in bits 0-2
+    DosResult open(const std::string& name, uint8_t mode);      // 3Dh: access bits 0-2, sharing 4-6
     DosResult close(uint16_t handle);                           // 3Eh
     DosResult read(uint16_t handle, void* data, uint16_t count);          // 3Fh
     DosResult write(uint16_t handle, const void* data, uint16_t count);   // 40h: 0 bytes truncate there
@@ -45,19 +51,24 @@ public:
     DosResult attributes(const std::string& name);              // 4300h
     DosResult information(uint16_t handle);                     // 4400h: device information word
     void closeAll();                                            // at the end of the process
+    bool isConsole(uint16_t handle) const;                      // an open handle of CON
 
 private:
     struct OpenFile {
-        int fd = -1;
+        int fd = -1;                             // -1 for NUL and CON
         bool readable = false, writable = false;
         uint32_t position = 0;
         bool device = false;                     // not a regular host file
         uint64_t failFrom = UINT64_MAX;          // reads reaching this byte fail
+        DosDevice dosDevice = DosDevice::None;   // NUL or CON
+        bool open() const { return fd >= 0 || dosDevice != DosDevice::None; }
     };
-    DosResult adopt(int fd, bool readable, bool writable);
+    DosResult adopt(int fd, bool readable, bool writable, DosDevice dosDevice = DosDevice::None);
+    DosResult openDevice(DosDevice dosDevice, bool readable, bool writable);
     OpenFile* find(uint16_t handle);
+    ResolvedPath resolve(const std::string& name) const { return ResolveDosPath(root_, name, hidden_); }
 
-    std::filesystem::path root_;
+    std::filesystem::path root_, hidden_;
     std::optional<ReadFault> readFault_;
     std::array<OpenFile, HANDLES> files_{};
 };

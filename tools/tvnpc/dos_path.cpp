@@ -62,6 +62,20 @@ bool Inside(const fs::path& root, const fs::path& path) {
     return true;
 }
 
+bool Reachable(const fs::path& root, const fs::path& hidden, const fs::path& path) {
+    return Inside(root, path) && (hidden.empty() || !Inside(hidden, path));
+}
+
+DosDevice DeviceNamed(const std::string& part) {
+    std::string base = part.substr(0, part.find('.'));
+    for (char& c : base) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (base == "NUL") return DosDevice::Nul;
+    if (base == "CON") return DosDevice::Con;
+    for (const char* absent : {"PRN", "AUX", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"})
+        if (base == absent) return DosDevice::Absent;
+    return DosDevice::None;
+}
+
 ResolvedPath Refused(uint16_t error) {
     ResolvedPath r;
     r.error = error;
@@ -81,7 +95,7 @@ bool IsShortName(const std::string& part) {
     return true;
 }
 
-ResolvedPath ResolveDosPath(const fs::path& root, const std::string& name) {
+ResolvedPath ResolveDosPath(const fs::path& root, const std::string& name, const fs::path& hidden) {
     std::string path = name;
     if (path.size() >= 2 && path[1] == ':') {
         if (std::toupper(static_cast<unsigned char>(path[0])) != 'C') return Refused(DOS_PATH_NOT_FOUND);
@@ -110,9 +124,19 @@ ResolvedPath ResolveDosPath(const fs::path& root, const std::string& name) {
             continue;
         }
         ResolvedPath resolved;
+        resolved.device = DeviceNamed(part);
+        if (resolved.device != DosDevice::None) {
+            resolved.exists = true;
+            return resolved;
+        }
         resolved.host = dir / (entry ? *entry : part);
         resolved.exists = entry.has_value();
-        if (!Inside(root, resolved.host)) return Refused(DOS_ACCESS_DENIED);
+        std::error_code ec;
+        if (entry && fs::is_symlink(fs::symlink_status(resolved.host, ec))) {
+            resolved.host = fs::canonical(resolved.host, ec);  // fails for a dangling link
+            if (ec) return Refused(DOS_ACCESS_DENIED);
+        }
+        if (!Reachable(root, hidden, resolved.host)) return Refused(DOS_ACCESS_DENIED);
         return resolved;
     }
     return Refused(DOS_PATH_NOT_FOUND);  // no file name: the path ends in "."

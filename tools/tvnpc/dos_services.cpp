@@ -96,7 +96,7 @@ ServiceOutcome DosServices::read() {
     const uint16_t count = uint16_t(cpu_.reg(UC_X86_REG_CX));
     std::vector<uint8_t> buffer(count);
     DosResult result;
-    if (handle == STDIN) {
+    if (handle == STDIN || files_.isConsole(handle)) {
         result.value = uint32_t(console_.read(buffer.data(), count));
     } else if (handle < DosFiles::FIRST_FILE_HANDLE) {
         return ServiceOutcome::unsupported(FormatText("INT 21h AH=3Fh on device handle %u", handle));
@@ -114,8 +114,8 @@ ServiceOutcome DosServices::write() {
     std::vector<uint8_t> buffer(count);
     cpu_.read(dataAddress(uint16_t(cpu_.reg(UC_X86_REG_DX))), buffer.data(), count);
     DosResult result;
-    if (handle == STDOUT || handle == STDERR) {
-        console_.write(handle, buffer.data(), count);
+    if (handle == STDOUT || handle == STDERR || files_.isConsole(handle)) {
+        console_.write(handle == STDERR ? STDERR : STDOUT, buffer.data(), count);
         result.value = count;
     } else if (handle < DosFiles::FIRST_FILE_HANDLE) {
         return ServiceOutcome::unsupported(FormatText("INT 21h AH=40h on device handle %u", handle));

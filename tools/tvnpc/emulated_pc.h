@@ -20,6 +20,7 @@ namespace tvnpc {
 
 struct PcOptions {
     std::filesystem::path driveC = ".";  // the host directory that is drive C:
+    std::filesystem::path benchDir;      // when not empty, a directory below it that drive C: does not show
     int inputFd = 0, outputFd = 1, errorFd = 2;
     bool countInstructions = false;
     uint16_t programSegment = DEFAULT_PROGRAM_SEGMENT;  // the PSP's

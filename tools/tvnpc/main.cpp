@@ -23,6 +23,7 @@
 
 namespace {
 
+constexpr const char* BENCH_DIR = "tvnbench";
 constexpr int USAGE_STATUS = 2;  // as tvnbench's for a bench it cannot read
 
 // tvnpc's own options stand before PROGRAM: the first word that is none of
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
         return USAGE_STATUS;
     }
 
-    const std::unique_ptr<benchdir::Bench> bench = benchdir::OpenBench("tvnbench", benchdir::FlashImages::Live);
+    const std::unique_ptr<benchdir::Bench> bench = benchdir::OpenBench(BENCH_DIR, benchdir::FlashImages::Live);
     bench->machine.record.enabled = false;  // nobody reads it here, and a whole-flash write fills it fast
     bench->machine.protocolFaults.clear();   // the bench keeps this run's faults, not the last one's
     bench->protocolFaultsNotKept = 0;
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
 
     tvnpc::PcOptions options;
     options.programSegment = *segment;
+    options.benchDir = BENCH_DIR;  // a real PC's flash is no file on drive C:
     if (faultOption->count()) options.readFault = readFault;
     tvnpc::EmulatedPc pc(bench->machine, options);
     const tvnpc::PcRun run = pc.run(image, DosProgramName(program), words);

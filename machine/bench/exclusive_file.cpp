@@ -1,0 +1,27 @@
+// Exclusive opens on the host: a share claim that denies reading and writing
+// to every other open of the file, which host tvnprog and tvnpc stations honour
+// alike (sim/file_sharing.h).
+#include "machine/exclusive_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "sim/file_sharing.h"
+
+ExclusiveOpen OpenExclusive(const char* name, FILE** file) {
+    const int fd = open(name, O_RDWR | O_CLOEXEC);
+    if (fd < 0) return EXCLUSIVE_FAILED;
+    if (!sim::ClaimShare(fd, sim::EXCLUSIVE_UPDATE)) {
+        close(fd);
+        return EXCLUSIVE_IN_USE;
+    }
+    *file = fdopen(fd, "r+b");
+    if (*file) return EXCLUSIVE_OPENED;
+    close(fd);
+    return EXCLUSIVE_FAILED;
+}
+
+void WaitBeforeRetry(void) { std::this_thread::sleep_for(std::chrono::milliseconds(55)); }
