@@ -1,4 +1,4 @@
-# Checks that TVNPROG.EFI is a PE32+ image for x86-64 with the UEFI
+# Checks that a UEFI image is a PE32+ image for x86-64 with the UEFI
 # application subsystem (10), and prints its size.
 file(READ ${EFI} header LIMIT 512 HEX)
 function(field offset bytes out)  # little-endian number at the byte offset
@@ -29,4 +29,5 @@ if(NOT mz EQUAL 0x5A4D OR NOT signature EQUAL 0x4550 OR NOT machine EQUAL 0x8664
   message(FATAL_ERROR "${EFI} is not a PE32+ x86-64 UEFI application")
 endif()
 file(SIZE ${EFI} efi_size)
-message(STATUS "TVNPROG.EFI: ${efi_size} bytes, PE32+ x86-64, subsystem 10 (UEFI application)")
+get_filename_component(efi_name ${EFI} NAME)
+message(STATUS "${efi_name}: ${efi_size} bytes, PE32+ x86-64, subsystem 10 (UEFI application)")

@@ -30,14 +30,25 @@ SHELL_FILE_HANDLE FileBehind(SHELL_FILE_HANDLE handle) {
 
 // Fills g_Pending from the redirected input: UCS-2 characters, a byte order
 // mark at the start of the file left out. Returns false at the end.
+//
+// For an ASCII file (`<a`), the shell's conversion puts a byte order mark in
+// front of the first block and counts the block's characters without it, so
+// the count misses the block's last character. The file's position, in
+// ASCII bytes, tells that case from a UCS-2 file's, whose position counts two
+// bytes a character.
 bool ReadInputFile(void) {
-    CHAR16 wide[sizeof g_Pending];
-    UINTN size = sizeof wide;
+    CHAR16 wide[sizeof g_Pending + 1];
+    UINTN size = sizeof wide - sizeof(CHAR16);
     if (EFI_ERROR(g_Uefi.shell->ReadFile(g_InputFile, &size, wide)) || size < sizeof(CHAR16)) return false;
-    g_PendingUsed = 0;
-    for (UINTN i = 0; i < size / sizeof(CHAR16); ++i)
-        if (g_InputStarted || i || wide[0] != BYTE_ORDER_MARK) g_Pending[g_PendingUsed++] = Ucs2ToByte(wide[i]);
+    UINTN first = 0, count = size / sizeof(CHAR16);
+    if (!g_InputStarted && wide[0] == BYTE_ORDER_MARK) {
+        UINT64 position;
+        first = 1;
+        if (!EFI_ERROR(g_Uefi.shell->GetFilePosition(g_InputFile, &position)) && position == count) ++count;
+    }
     g_InputStarted = true;
+    g_PendingUsed = 0;
+    for (UINTN i = first; i < count; ++i) g_Pending[g_PendingUsed++] = Ucs2ToByte(wide[i]);
     return true;
 }
 

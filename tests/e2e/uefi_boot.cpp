@@ -4,25 +4,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
-#include "tests/e2e/run_program.h"
+#include "tests/uefi/qemu_ovmf.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const OVMF_FILES[] = {"/usr/share/OVMF/OVMF_CODE.fd", "/usr/share/ovmf/OVMF.fd", "/usr/share/qemu/OVMF.fd"};
-const unsigned BOOT_TIMEOUT_SECONDS = 240;
-const uintmax_t DISK_BYTES = 64u << 20;  // FAT32 needs more than 32 MiB
-
-std::string FindInPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (fs::exists(fs::path(dir) / name)) return (fs::path(dir) / name).string();
-    return "";
-}
 
 std::string ReadText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -75,54 +62,23 @@ std::string Stage(const std::vector<const E2eCase*>& cases, const fs::path& prog
     return "";
 }
 
-std::string Run(const std::vector<std::string>& argv, const fs::path& dir, unsigned timeout = 60) {
-    const ProgramRun run = RunProgram(argv, dir, "", timeout);
-    if (run.status == 0) return "";
-    return argv[0] + " ended with status " + std::to_string(run.status) + ": " + run.err + run.out;
-}
-
 }  // namespace
 
 UefiBoot BootUefiCases(const std::vector<const E2eCase*>& cases, const fs::path& buildDir, const fs::path& work) {
     UefiBoot boot;
-    const fs::path program = buildDir / "TVNPROG.EFI";
-    const std::string qemu = FindInPath("qemu-system-x86_64"), mformat = FindInPath("mformat"),
-                      mcopy = FindInPath("mcopy");
-    std::string ovmf;
-    for (const char* candidate : OVMF_FILES)
-        if (ovmf.empty() && fs::exists(candidate)) ovmf = candidate;
-    if (!fs::exists(program)) boot.missing = program.string();
-    if (qemu.empty()) boot.missing = "qemu-system-x86_64 (Debian package qemu-system-x86)";
-    if (ovmf.empty()) boot.missing = "OVMF_CODE.fd (Debian package ovmf)";
-    if (mformat.empty() || mcopy.empty()) boot.missing = "mformat and mcopy (Debian package mtools)";
-    if (!boot.missing.empty()) return boot;
-
-    fs::create_directories(work);
-    const fs::path disk = work / "disk.img", stage = work / "stage", back = work / "back";
-    if ((boot.error = Stage(cases, program, stage)) != "") return boot;
-    std::ofstream(disk, std::ios::binary).close();
-    fs::resize_file(disk, DISK_BYTES);
-    if ((boot.error = Run({mformat, "-i", disk.string(), "-F", "::"}, work)) != "") return boot;
-    std::vector<std::string> copyIn = {mcopy, "-s", "-i", disk.string()};
-    for (const auto& entry : fs::directory_iterator(stage)) copyIn.push_back(entry.path().string());
-    copyIn.push_back("::/");
-    if ((boot.error = Run(copyIn, work)) != "") return boot;
-
-    const ProgramRun run = RunProgram({qemu, "-nographic", "-no-reboot", "-m", "256", "-net", "none", "-drive",
-                                       "if=pflash,format=raw,readonly=on,file=" + ovmf, "-drive",
-                                       "format=raw,file=" + disk.string()},
-                                      work, "", BOOT_TIMEOUT_SECONDS);
-    std::ofstream(work / "serial.txt", std::ios::binary) << run.out << run.err;
-    if (run.status != 0) {
-        boot.error = "QEMU ended with status " + std::to_string(run.status) + "; its console is in " +
-                     (work / "serial.txt").string();
+    const fs::path program = buildDir / "TVNPROG.EFI", stage = work / "stage";
+    if (!fs::exists(program)) {
+        boot.missing = program.string();
         return boot;
     }
-    fs::create_directories(back);
-    if ((boot.error = Run({mcopy, "-s", "-n", "-i", disk.string(), "::/*", back.string()}, work)) != "") return boot;
+    if ((boot.error = Stage(cases, program, stage)) != "") return boot;
+    const QemuBoot qemu = BootQemuWithOvmf(stage, work);
+    boot.missing = qemu.missing;
+    boot.error = qemu.error;
+    if (!boot.missing.empty() || !boot.error.empty()) return boot;
     for (size_t i = 0; i < cases.size(); ++i) {
         UefiCaseRun result;
-        const fs::path folder = back / CaseFolder(i);
+        const fs::path folder = work / "back" / CaseFolder(i);
         if (fs::exists(folder / "st.txt")) {
             result.ran = true;
             result.out = ReadText(folder / "out.txt");

@@ -1,0 +1,15 @@
+// One boot of QEMU with Debian's OVMF from a FAT disk made of a folder: the
+// UEFI Shell runs the folder's startup.nsh, which ends with "reset -s".
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+struct QemuBoot {
+    std::string missing;  // a tool or file the boot needs and does not find; nothing ran
+    std::string error;    // the boot failed; what is known of why
+};
+
+// Copies STAGE onto a new disk in WORK, boots, and copies the disk's files
+// back into WORK/back.
+QemuBoot BootQemuWithOvmf(const std::filesystem::path& stage, const std::filesystem::path& work);
