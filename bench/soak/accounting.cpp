@@ -121,7 +121,8 @@ std::size_t AccountForAddresses(const std::vector<RunRecord>& runs, const SoakFi
         if (p->second.size() > 1) {
             if (twice++ < MAX_EXAMPLES) {
                 std::string runsText;
-                for (const RunRecord* r : p->second) runsText += " " + r->serial;
+                for (const RunRecord* r : p->second)
+                    runsText += " " + r->serial + " (" + FaultName(r->fault) + ", status " + std::to_string(r->status) + ")";
                 examples.push_back(AddressText(a) + " handed out to" + runsText);
             }
             continue;

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     }
 
     const auto started = std::chrono::steady_clock::now();
-    soak::PrepareStations(setup);
+    const std::size_t earlierLog = soak::PrepareStations(setup);
     const std::vector<soak::RunRecord> runs = soak::RunStations(setup);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     const soak::SoakFiles files = {read(soak::SharedFile(setup, "tvnmac")),
-                                   read(soak::SharedFile(setup, "tvnlog.log")).substr(soak::EARLIER_LOG_BYTES),
+                                   read(soak::SharedFile(setup, "tvnlog.log")).substr(earlierLog),
                                    soak::FIRST_LAST_ADDRESS};
     std::printf("manufacturing soak: %d host runs on %d stations, %d emulated-PC runs on %d stations, one tvnmac, "
                 "one log, faults in %.0f %% of the runs, seed %u, %.0f s\n\n",

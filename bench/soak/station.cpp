@@ -87,6 +87,8 @@ struct Launch {
 }
 
 pid_t Start(const Launch& l) {
+    // A child killed before it opens its output must not leave the last run's.
+    fs::remove(l.output);
     std::vector<char*> args;
     for (const std::string& a : l.argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -252,7 +254,7 @@ private:
 
 }  // namespace
 
-void PrepareStations(const SoakSetup& setup) {
+std::size_t PrepareStations(const SoakSetup& setup) {
     fs::create_directories(setup.work / "shared");
     std::string mac(14, '\0');
     for (int k = 0; k < 6; ++k) mac[size_t(k)] = char(FIRST_LAST_ADDRESS >> (40 - 8 * k));
@@ -282,6 +284,7 @@ void PrepareStations(const SoakSetup& setup) {
             if (Wait(Start(l)) != 0) throw std::runtime_error("tvnbench init failed in " + dir.string());
         }
     }
+    return log.size();
 }
 
 std::vector<RunRecord> RunStations(const SoakSetup& setup) {

@@ -23,14 +23,16 @@ struct SoakSetup {
 
 // The address file the soak starts from: prefix and last sequence handed out.
 constexpr Address FIRST_LAST_ADDRESS = 0x123456100000;
-// Bytes of earlier records in the log before the soak's first, so that a
-// file size limit at the log's size stops the log and not the bench's files.
+// At least this many bytes of earlier records stand in the log before the
+// soak's first, so that a file size limit at the log's size stops the log and
+// not the bench's files.
 constexpr std::size_t EARLIER_LOG_BYTES = 320 * 1024;
 
 std::filesystem::path SharedFile(const SoakSetup& setup, const char* name);
 
-// Makes the shared files and every station's directory and bench.
-void PrepareStations(const SoakSetup& setup);
+// Makes the shared files and every station's directory and bench. Returns
+// the size of the log before the soak's first record.
+std::size_t PrepareStations(const SoakSetup& setup);
 
 // Runs every station at once; returns the record of every run.
 std::vector<RunRecord> RunStations(const SoakSetup& setup);
