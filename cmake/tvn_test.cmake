@@ -9,3 +9,13 @@ function(tvn_add_test)
   gtest_discover_tests(${T_NAME} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "TVN_BUILD_DIR=${CMAKE_BINARY_DIR};TVN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
+
+# tvn_depend_on_built(target dep...): TARGET is built after each DEP that this
+# build has (the DOS and UEFI programs and their emulators are optional).
+function(tvn_depend_on_built target)
+  foreach(dep ${ARGN})
+    if(TARGET ${dep})
+      add_dependencies(${target} ${dep})
+    endif()
+  endforeach()
+endfunction()

@@ -113,18 +113,26 @@ void RunDosBox(const fs::path& work) {
     ASSERT_EQ(std::system(command.c_str()), 0) << "dosbox did not finish the batch:\n" << ReadFile(work / "dosbox.log");
 }
 
-TEST(DosBox, RunsMatchTheHostBuild) {
+// A work directory with drive C (dos/, holding TVNPROG.COM) and a directory
+// for the host build's runs (host/); skipped where DOSBox is not installed.
+class DosBox : public testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v dosbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "dosbox is not installed";
+        ASSERT_TRUE(fs::exists(com)) << com;
+        ASSERT_TRUE(fs::exists(host)) << host;
+        ASSERT_FALSE(work.path.empty());
+        fs::create_directory(dos);
+        fs::create_directory(work.path / "host");
+        fs::copy_file(com, dos / "TVNPROG.COM");
+    }
     const fs::path com = BuildDir() / "TVNPROG.COM";
     const fs::path host = BuildDir() / "tvnprog";
-    if (std::system("command -v dosbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "dosbox is not installed";
-    ASSERT_TRUE(fs::exists(com)) << com;
-    ASSERT_TRUE(fs::exists(host)) << host;
     const WorkDir work;
-    ASSERT_FALSE(work.path.empty());
     const fs::path dos = work.path / "dos";
-    fs::create_directory(dos);
-    fs::create_directory(work.path / "host");
-    fs::copy_file(com, dos / "TVNPROG.COM");
+};
+
+TEST_F(DosBox, RunsMatchTheHostBuild) {
     std::ofstream(dos / "RUN.BAT", std::ios::binary) << BatchFile();
     RunDosBox(work.path);
     if (HasFatalFailure()) return;
@@ -153,19 +161,9 @@ TEST(DosBox, RunsMatchTheHostBuild) {
 // with "Not enough memory"; a block that holds it all but less than 64 KiB
 // runs it. Either way DOS's free memory is the same after the run as before,
 // and the memory chain is whole.
-TEST(DosBox, SmallMemoryBlockIsRefusedOrRunWithinItsBounds) {
-    const fs::path com = BuildDir() / "TVNPROG.COM";
+TEST_F(DosBox, SmallMemoryBlockIsRefusedOrRunWithinItsBounds) {
     const fs::path smallRun = BuildDir() / "tests" / "dos" / "SMALLRUN.COM";
-    const fs::path host = BuildDir() / "tvnprog";
-    if (std::system("command -v dosbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "dosbox is not installed";
-    ASSERT_TRUE(fs::exists(com)) << com;
     ASSERT_TRUE(fs::exists(smallRun)) << smallRun;
-    const WorkDir work;
-    ASSERT_FALSE(work.path.empty());
-    const fs::path dos = work.path / "dos";
-    fs::create_directory(dos);
-    fs::create_directory(work.path / "host");
-    fs::copy_file(com, dos / "TVNPROG.COM");
     fs::copy_file(smallRun, dos / "SMALLRUN.COM");
     // The PSP and the file, and 1 KiB for DOS's copy of the environment: far
     // less than the zero-filled data and the stack of at least 8 KiB need.
