@@ -29,6 +29,7 @@ void Adapter::start(uint8_t opcode, bool read, unsigned length, std::optional<ui
     ++commands;
     if (const std::optional<std::string> shape = FlashPart::shapeFault(opcode, read, address.has_value(), length))
         fault("%s", shape->c_str());
+    if (machine_.registerTrace) started_ = StartedCommand{opcode, read, length, address};
     running_ = true;
     readsLeft_ = completionReads;
     hung_ = flash.faults.goStuck || flash.faults.goStuckOpcode == opcode;
@@ -40,6 +41,20 @@ void Adapter::start(uint8_t opcode, bool read, unsigned length, std::optional<ui
         return;
     }
     if (read) rxData = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+}
+
+void Adapter::traceLine(bool write, const char* space, uint32_t where, unsigned width, uint32_t value) {
+    char line[160];
+    int n = std::snprintf(line, sizeof line, "adapter %zu %s %s 0x%X %u bytes 0x%08X", number,
+                          write ? "write" : "read", space, unsigned(where), width, unsigned(value));
+    if (started_) {
+        char address[16] = "none";
+        if (started_->address) std::snprintf(address, sizeof address, "0x%05X", unsigned(*started_->address));
+        std::snprintf(line + n, sizeof line - size_t(n), " command: opcode 0x%02X read %d address %s length %u",
+                      started_->opcode, started_->read ? 1 : 0, address, started_->length);
+        started_.reset();
+    }
+    machine_.registerTrace(line);
 }
 
 bool Adapter::goBitOnRead() {
@@ -61,10 +76,12 @@ Adapter& AddAdapter(Machine& machine, const AdapterSpec& adapterSpec) {
     machine.pci.functions.push_back(function);
 
     Adapter* adapter;
+    const size_t number = machine.adapters.size();
     if (adapterSpec.kind == ControllerKind::Io)
         adapter = &machine.add(std::make_unique<IoController>(machine, adapterSpec));
     else
         adapter = &machine.add(std::make_unique<MmioController>(machine, adapterSpec));
+    adapter->number = number;
     machine.adapters.push_back(adapter);
     return *adapter;
 }

@@ -25,6 +25,7 @@ struct FlashFaults {
     bool goStuck = false;                     // the controller's go bit never clears, for every command
     std::optional<uint8_t> goStuckOpcode;     // ... or only for commands with this opcode
     bool alwaysBusy = false;                  // the status register's busy bit never clears
+    std::optional<uint8_t> busyAfterOpcode;   // ... from a program, erase or status write with this opcode on
     bool latchNeverSets = false;              // write enable does not set the latch
     uint8_t stuckProtection = 0;              // protection bits (of 0x8C) that a status write cannot clear
     std::optional<uint32_t> readFlipAt;       // a read returns this address's byte inverted
@@ -54,7 +55,7 @@ public:
     // The status register as a status read returns it: busy while a program,
     // erase or status write still runs, stuck protection bits always set.
     uint8_t statusRegister() const;
-    bool busy() const { return faults.alwaysBusy || busyReadsLeft > 0; }
+    bool busy() const { return faults.alwaysBusy || busyReadsLeft > 0 || stuckBusy_; }
 
     ChipType type;
     FlashStorage contents;           // erased (0xFF) at start, or a bench image file
@@ -71,6 +72,9 @@ private:
     void eraseChip();
     bool protectedNow() const;
     void endWriteCycle();  // a program, erase or status write: latch cleared, busy begins
+
+    unsigned writeCycles_ = 0;  // programs, erases and status writes since power-on
+    bool stuckBusy_ = false;    // busyAfterOpcode met its command
 };
 
 // Where and what an adapter is.
@@ -90,6 +94,7 @@ struct AdapterSpec {
 class Adapter : public virtual Device {
 public:
     AdapterSpec adapterSpec;
+    size_t number = 0;  // its place in the machine's adapters
     FlashPart flash{ChipType::AT25F2048};
     unsigned completionReads = 0;  // control reads after a start that still show the command running
 
@@ -110,12 +115,27 @@ protected:
     bool goBitOnRead();
     // Whether the command started last is still inside its completion reads.
     bool running() const { return running_; }
+    // With the machine's register trace on, the line of one register access
+    // (SPACE "port" or "address"), with the command it started, if any.
+    void trace(bool write, const char* space, uint32_t where, unsigned width, uint32_t value) {
+        if (machine_.registerTrace) traceLine(write, space, where, width, value);
+    }
 
     uint32_t txData = 0;  // bytes to send, first in bits 7:0
     uint32_t rxData = 0;  // bytes received by the last receiving command
 
 private:
+    // What start() decoded, for the trace line of the access that started it.
+    struct StartedCommand {
+        uint8_t opcode;
+        bool read;
+        unsigned length;
+        std::optional<uint32_t> address;
+    };
+    void traceLine(bool write, const char* space, uint32_t where, unsigned width, uint32_t value);
+
     Machine& machine_;
+    std::optional<StartedCommand> started_;
     bool running_ = false;
     bool hung_ = false;
     unsigned readsLeft_ = 0;

@@ -77,8 +77,8 @@ std::optional<std::string> FlashPart::shapeFault(uint8_t opcode, bool read, bool
 }
 
 bool FlashFaults::any() const {
-    return noPart || identifier || goStuck || goStuckOpcode || alwaysBusy || latchNeverSets || stuckProtection ||
-           readFlipAt || eraseDeadSector || programDeadAt;
+    return noPart || identifier || goStuck || goStuckOpcode || alwaysBusy || busyAfterOpcode || latchNeverSets ||
+           stuckProtection || readFlipAt || eraseDeadSector || programDeadAt;
 }
 
 FlashPart::FlashPart(ChipType type) : type(type) {}
@@ -90,6 +90,7 @@ uint8_t FlashPart::statusRegister() const {
 bool FlashPart::protectedNow() const { return (statusRegister() & SR_PROTECT) != 0; }
 
 void FlashPart::endWriteCycle() {
+    ++writeCycles_;
     status &= ~SR_LATCH;
     busyReadsLeft = busyStatusReads;
 }
@@ -105,6 +106,7 @@ bool FlashPart::transfer(uint8_t opcode, std::optional<uint32_t> address, const 
     }
     if (busy()) return true;  // a part in a write cycle answers status reads only
     const bool latch = status & SR_LATCH;
+    const unsigned cycles = writeCycles_;
     if (opcode == own.identify) {
         const uint16_t id = faults.identifier.value_or(own.identifier);
         for (unsigned i = 0; i < inLength; ++i) in[i] = uint8_t(i % 2 ? id >> 8 : id);
@@ -126,6 +128,7 @@ bool FlashPart::transfer(uint8_t opcode, std::optional<uint32_t> address, const 
     } else if (opcode == own.chipErase && latch) {
         eraseChip();
     }
+    if (writeCycles_ != cycles && faults.busyAfterOpcode == opcode) stuckBusy_ = true;
     return true;
 }
 

@@ -10,6 +10,12 @@ bool IoController::claimsPort(uint16_t port) const {
 }
 
 uint32_t IoController::readPort(uint16_t port, unsigned width) {
+    const uint32_t value = readRegister(port, width);
+    trace(false, "port", port, width, value);
+    return value;
+}
+
+uint32_t IoController::readRegister(uint16_t port, unsigned width) {
     ++registerAccesses;
     if (width != 4) fault("%u-byte read of port 0x%X", width, port);
     const uint16_t offset = uint16_t(port - base_);
@@ -31,6 +37,7 @@ void IoController::writePort(uint16_t port, unsigned width, uint32_t value) {
         if (running()) fault("data register written while a command runs");
         txData = value;
     }
+    trace(true, "port", port, width, value);
 }
 
 void IoController::writeControl(uint32_t value) {

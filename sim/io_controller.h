@@ -20,6 +20,7 @@ public:
     void writePort(uint16_t port, unsigned width, uint32_t value) override;
 
 private:
+    uint32_t readRegister(uint16_t port, unsigned width);
     void writeControl(uint32_t value);
     void writeCommand(uint32_t value);
     void go();

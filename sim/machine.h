@@ -125,6 +125,9 @@ public:
     // Called at the end of every port and memory access, when set: the bench
     // keeps its files up to date with what the hardware would keep.
     std::function<void()> afterAccess;
+    // When set, receives one line (without its line feed) for every access to
+    // an adapter's registers, for whoever debugs a controller.
+    std::function<void(const std::string& line)> registerTrace;
 
 private:
     uint32_t applyA20(uint32_t address) const;

@@ -10,6 +10,12 @@ bool MmioController::claimsAddress(uint32_t address) const {
 }
 
 uint32_t MmioController::readMemory(uint32_t address, unsigned width) {
+    const uint32_t value = readRegister(address, width);
+    trace(false, "address", address, width, value);
+    return value;
+}
+
+uint32_t MmioController::readRegister(uint32_t address, unsigned width) {
     ++registerAccesses;
     const uint32_t offset = address - base_;
     if (width != 4 || offset % 4) fault("%u-byte read at 0x%X", width, address);
@@ -40,6 +46,7 @@ void MmioController::writeMemory(uint32_t address, unsigned width, uint32_t valu
             break;
         default: fault("read-data register written"); break;
     }
+    trace(true, "address", address, width, value);
 }
 
 // Command word: opcode 15:8, length 7:4, bit 3 reserved, read 2, address

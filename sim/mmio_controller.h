@@ -19,6 +19,7 @@ public:
     void writeMemory(uint32_t address, unsigned width, uint32_t value) override;
 
 private:
+    uint32_t readRegister(uint32_t address, unsigned width);
     void writeControl(uint32_t value);
 
     uint32_t base_;

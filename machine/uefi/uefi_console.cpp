@@ -55,9 +55,10 @@ bool ReadInputFile(void) {
 }  // namespace
 
 void SetUpConsole(void) {
-    if (!g_Uefi.arguments) return;
-    g_OutputFile = FileBehind(g_Uefi.arguments->StdOut);
-    g_InputFile = FileBehind(g_Uefi.arguments->StdIn);
+    g_OutputFile = g_Uefi.arguments ? FileBehind(g_Uefi.arguments->StdOut) : nullptr;
+    g_InputFile = g_Uefi.arguments ? FileBehind(g_Uefi.arguments->StdIn) : nullptr;
+    g_InputStarted = false;
+    g_PendingUsed = g_PendingNext = 0;
 }
 
 long ConsoleWrite(const char* text, size_t length) {

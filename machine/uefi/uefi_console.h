@@ -4,7 +4,8 @@
 
 #include <stddef.h>
 
-// Looks once at what the shell made of standard input and output.
+// Looks at what the shell made of standard input and output, before any
+// input is read.
 void SetUpConsole(void);
 
 // Writes bytes as UCS-2; returns length, or -1 when the output failed.

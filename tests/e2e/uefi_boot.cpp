@@ -1,5 +1,7 @@
 #include "tests/e2e/uefi_boot.h"
 
+#include <iconv.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,7 +24,25 @@ std::string ReadText(const fs::path& file) {
 bool PlainWord(const std::string& word) {
     if (word.empty() || word.starts_with("-?")) return false;
     for (char c : word)
-        if (c <= ' ' || c > '~' || std::string("\"^%#<>|").find(c) != std::string::npos) return false;
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F || std::string("\"^%#<>|").find(c) != std::string::npos)
+            return false;
+    return true;
+}
+
+// The script as UCS-2 with a byte order mark, which the shell reads like an
+// ASCII one, so that words that are not ASCII reach the program as typed.
+bool WriteScript(const fs::path& file, const std::string& utf8) {
+    iconv_t convert = iconv_open("UTF-16LE", "UTF-8");
+    if (convert == iconv_t(-1)) return false;
+    std::string wide(utf8.size() * 2, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    char* out = wide.data();
+    size_t inLeft = utf8.size(), outLeft = wide.size();
+    const bool converted = iconv(convert, &in, &inLeft, &out, &outLeft) != size_t(-1);
+    iconv_close(convert);
+    if (!converted) return false;
+    wide.resize(wide.size() - outLeft);
+    std::ofstream(file, std::ios::binary) << "\xFF\xFE" << wide;
     return true;
 }
 
@@ -58,8 +78,7 @@ std::string Stage(const std::vector<const E2eCase*>& cases, const fs::path& prog
         script += "cd \\" + CaseFolder(i) + "\r\n" + line + " >a out.txt\r\necho %lasterror% >a st.txt\r\n";
     }
     script += "reset -s\r\n";
-    std::ofstream(stage / "startup.nsh", std::ios::binary) << script;
-    return "";
+    return WriteScript(stage / "startup.nsh", script) ? "" : "the words are not UTF-8";
 }
 
 }  // namespace

@@ -91,6 +91,19 @@ TEST(FlashPart, ProtectionStopsProgramAndEraseUntilTheStatusWrite) {
     EXPECT_EQ(p.flash.contents[1], 0x00);
 }
 
+// The busy-forever fault of one command: the part works until it runs that command, then stays busy.
+TEST(FlashPart, BusyAfterOpcodeStaysBusyFromThatCommandOn) {
+    Part p(ChipType::AT25F2048);
+    p.flash.faults.busyAfterOpcode = 0x52;
+    p.program(0x10, {0x00});
+    EXPECT_EQ(p.status(), 0x00) << "a program is another command";
+    p.send(0x06);
+    p.send(0x52, 0x10000);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(p.status(), 0x01) << i;
+    p.send(0x06);
+    EXPECT_EQ(p.status(), 0x01) << "write enable is ignored while busy";
+}
+
 TEST(FlashPart, Faults) {
     Part p(ChipType::PM25LV020);
     p.flash.faults.readFlipAt = 0x101;

@@ -7,7 +7,6 @@
 // reports one memory-kind adapter whose registers are plain RAM above 1 MiB,
 // which /t reaches through the program's protected-mode window.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,8 +16,9 @@
 #include "flash/register_ops.h"
 #include "flash/spi_flash.h"
 #include "tests/e2e/run_program.h"
-#include "tools/bootdisk/boot_disk.h"
 #include "tests/fullsystem/emulators.h"
+#include "tests/fullsystem/scratch.h"
+#include "tools/bootdisk/boot_disk.h"
 
 namespace fs = std::filesystem;
 
@@ -58,11 +58,6 @@ const std::vector<BootCase> CASES = {
     {{"/t"}, true, true},
 };
 
-fs::path BuildDir() {
-    const char* dir = std::getenv("TVN_BUILD_DIR");
-    return dir && *dir ? dir : fs::current_path();
-}
-
 std::string Joined(const std::vector<std::string>& words) {
     std::string line;
     for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
@@ -73,17 +68,6 @@ std::string WithLineFeeds(std::string text) {
     for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
     return text;
 }
-
-struct WorkDir {
-    fs::path path;
-    WorkDir() {
-        char pattern[] = "/tmp/tvn_fullsystem.XXXXXX";
-        if (mkdtemp(pattern)) path = pattern;
-    }
-    ~WorkDir() {
-        if (!path.empty()) fs::remove_all(path);
-    }
-};
 
 // A host bench directory prepared by tvnbench: the firmware's view (no PCI
 // BIOS answers for the supported IDs) or the memory adapter with no part
@@ -144,13 +128,13 @@ void RunTable(Emulator emulator) {
     const fs::path com = BuildDir() / "TVNPROG.COM";
     const fs::path host = BuildDir() / "tvnprog";
     for (const fs::path& file : {loader, com, host}) ASSERT_TRUE(fs::exists(file)) << file;
-    const WorkDir work;
+    const ScratchDir work;
     ASSERT_FALSE(work.path.empty());
     const fs::path hostBenches[2] = {HostBench(work.path, false), HostBench(work.path, true)};
 
     std::vector<DiskRun> runs;
     for (const BootCase& c : CASES)
-        runs.push_back({c.words, c.memoryAdapter ? std::optional<BootAdapter>(MEMORY_ADAPTER) : std::nullopt});
+        runs.push_back({c.words, c.memoryAdapter ? std::optional<BootAdapter>(MEMORY_ADAPTER) : std::nullopt, ""});
     const fs::path disk = work.path / "disk.img";
     WriteBootDisk(disk, loader, com, runs);
     const fs::path machineDir = work.path / "machine";

@@ -109,6 +109,19 @@ EFI_STATUS EFIAPI OutputString(SIMPLE_TEXT_OUTPUT_INTERFACE*, CHAR16* text) {
     return EFI_SUCCESS;
 }
 
+EFI_STATUS EFIAPI SetCursorPosition(SIMPLE_TEXT_OUTPUT_INTERFACE* out, UINTN column, UINTN row) {
+    g_Fake->cursorCalls.push_back("position " + std::to_string(column) + "," + std::to_string(row));
+    out->Mode->CursorColumn = INT32(column);
+    out->Mode->CursorRow = INT32(row);
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI EnableCursor(SIMPLE_TEXT_OUTPUT_INTERFACE* out, BOOLEAN visible) {
+    g_Fake->cursorCalls.push_back("visible " + std::to_string(int(visible)));
+    out->Mode->CursorVisible = visible;
+    return EFI_SUCCESS;
+}
+
 EFI_TPL EFIAPI RaiseTpl(EFI_TPL) { return TPL_APPLICATION; }
 VOID EFIAPI RestoreTpl(EFI_TPL) {}
 
@@ -143,6 +156,8 @@ FakeFirmware::FakeFirmware() {
     boot.RestoreTPL = RestoreTpl;
     conIn.ReadKeyStroke = ReadKeyStroke;
     conOut.OutputString = OutputString;
+    conOut.SetCursorPosition = SetCursorPosition;
+    conOut.EnableCursor = EnableCursor;
     conOut.Mode = &mode;
     system.ConIn = &conIn;
     system.ConOut = &conOut;

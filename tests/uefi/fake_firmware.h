@@ -36,6 +36,7 @@ struct FakeFirmware {
     std::vector<FakeRootBridge*> bridges;
     std::deque<EFI_INPUT_KEY> keys;  // an empty queue: the console gives no more keys
     std::string screen;             // ConOut's text, ASCII
+    std::vector<std::string> cursorCalls;  // "position 12,3", "visible 0"
 
     FakeFirmware();
     void Install();  // also forgets root bridges found before

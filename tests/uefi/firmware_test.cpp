@@ -1,7 +1,7 @@
 // The UEFI runtime on a real firmware, in one boot of QEMU with OVMF:
 // TVNCHECK.EFI (firmware/runtime_check.cpp) creates, updates, reads and
 // examines files in the shell's current folder, reads redirected standard
-// input, and prints the shell's words; the files it leaves are read
+// input and a line typed at the serial console, and prints the shell's words; the files it leaves are read
 // back from the FAT disk.
 #include <gtest/gtest.h>
 
@@ -58,8 +58,11 @@ TEST(Firmware, RuntimeFilesInputAndWordsUnderTheUefiShell) {
                                        u"\\TVNCHECK.EFI \"two words\" x >a words.txt\r\n"
                                        u"\\TVNCHECK.EFI f\u00fcr >a refused.txt\r\n"
                                        u"echo %lasterror% >a refused_status.txt\r\n"
+                                       u"\\TVNCHECK.EFI keys\r\n"
                                        u"reset -s\r\n");
-    const QemuBoot boot = BootQemuWithOvmf(stage, work);
+    // A line typed at the console: two characters, Backspace, one more, Enter.
+    const ConsoleKeys keys = {"type a line> ", "ab\bc\r"};
+    const QemuBoot boot = BootQemuWithOvmf(stage, work, &keys);
     if (!boot.missing.empty()) GTEST_SKIP() << "not found: " << boot.missing;
     ASSERT_EQ(boot.error, "") << "the boot's files are kept in " << work;
     const fs::path job = work / "back" / "job";
@@ -87,6 +90,9 @@ TEST(Firmware, RuntimeFilesInputAndWordsUnderTheUefiShell) {
     EXPECT_EQ(CrLfToLf(ReadText(job / "words.txt")), "words: [two words] [x]\n");
     EXPECT_EQ(CrLfToLf(ReadText(job / "refused.txt")), "words: []\n");
     EXPECT_EQ(ReadText(job / "refused_status.txt"), "0x1\r\n");
+    const std::string console = ReadText(work / "serial.txt");
+    EXPECT_NE(console.find("type a line> ab\b \bc\r\n"), std::string::npos) << "echo of the typed line";
+    EXPECT_NE(console.find("line \"ac<CR>\"\r\nend of input"), std::string::npos) << "the line the program read";
     if (!HasFailure()) fs::remove_all(work);
 }
 

@@ -1,9 +1,10 @@
 // What the UEFI layer answers for the real-mode facilities, seen through the
 // system code: the mode check passes, the A20 test sees an enabled line and
 // no port of the 8042 or port 0x92 is touched; ports and the memory window
-// go through the host bridge.
+// go through the host bridge; the cursor is ConOut's.
 #include <gtest/gtest.h>
 
+#include "console/console.h"
 #include "machine/machine.h"
 #include "platform/a20_gate.h"
 #include "platform/phys_window.h"
@@ -38,6 +39,18 @@ TEST_F(MachineAnswers, PortsAndTheWindowDwordGoThroughTheHostBridge) {
     PhysWriteD(0x7FFFFFFC, 0xA5A5A5A5);  // the 32-bit sum wraps as the window's base does
     EXPECT_EQ(bridge.accesses,
               (std::vector<std::string>{"io w E204/4", "io r E200/1", "mem r FE900010/4", "mem w 7E8FFFFC/4=A5A5A5A5"}));
+}
+
+TEST_F(MachineAnswers, CursorPrimitivesActOnConOutsMode) {
+    firmware.mode.CursorVisible = TRUE;
+    firmware.mode.CursorColumn = 42;
+    firmware.mode.CursorRow = 7;
+    const uint16_t shown = SetCursorShape(CURSOR_HIDDEN);
+    uint8_t column, row;
+    GetCursorPos(&column, &row);
+    SetCursorPos(column, row);
+    EXPECT_EQ(SetCursorShape(shown), CURSOR_HIDDEN);
+    EXPECT_EQ(std::vector<std::string>({"visible 0", "position 42,7", "visible 1"}), firmware.cursorCalls);
 }
 
 }  // namespace

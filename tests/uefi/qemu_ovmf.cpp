@@ -1,6 +1,14 @@
 #include "tests/uefi/qemu_ovmf.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -29,9 +37,38 @@ std::string Run(const std::vector<std::string>& argv, const fs::path& dir) {
     return argv[0] + " ended with status " + std::to_string(run.status) + ": " + run.err + run.out;
 }
 
+// Connects to QEMU's serial socket (QEMU waits for this before it starts),
+// records what the console shows and types the keys once their text has
+// appeared; returns when QEMU closes the console.
+std::string Converse(const fs::path& socketPath, const ConsoleKeys& keys) {
+    const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    bool connected = false;
+    for (int attempt = 0; attempt < 200 && !connected; ++attempt) {
+        connected = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::string seen;
+    bool typed = false;
+    pollfd wait = {s, POLLIN, 0};
+    while (connected && poll(&wait, 1, int(BOOT_TIMEOUT_SECONDS) * 1000) > 0) {
+        char buffer[4096];
+        const ssize_t n = read(s, buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, size_t(n));
+        if (!typed && seen.find(keys.after) != std::string::npos) {
+            typed = write(s, keys.keys.data(), keys.keys.size()) == ssize_t(keys.keys.size());
+        }
+    }
+    close(s);
+    return seen;
+}
+
 }  // namespace
 
-QemuBoot BootQemuWithOvmf(const fs::path& stage, const fs::path& work) {
+QemuBoot BootQemuWithOvmf(const fs::path& stage, const fs::path& work, const ConsoleKeys* keys) {
     QemuBoot boot;
     const std::string qemu = FindInPath("qemu-system-x86_64"), mformat = FindInPath("mformat"),
                       mcopy = FindInPath("mcopy");
@@ -53,11 +90,22 @@ QemuBoot BootQemuWithOvmf(const fs::path& stage, const fs::path& work) {
     copyIn.push_back("::/");
     if ((boot.error = Run(copyIn, work)) != "") return boot;
 
-    const ProgramRun run = RunProgram({qemu, "-nographic", "-no-reboot", "-m", "256", "-net", "none", "-drive",
-                                       "if=pflash,format=raw,readonly=on,file=" + ovmf, "-drive",
-                                       "format=raw,file=" + disk.string()},
-                                      work, "", BOOT_TIMEOUT_SECONDS);
-    std::ofstream(work / "serial.txt", std::ios::binary) << run.out << run.err;
+    std::vector<std::string> argv = {qemu, "-no-reboot", "-m", "256", "-net", "none", "-drive",
+                                     "if=pflash,format=raw,readonly=on,file=" + ovmf, "-drive",
+                                     "format=raw,file=" + disk.string()};
+    const fs::path socketPath = work / "serial.sock";
+    if (keys) {
+        argv.insert(argv.end(), {"-display", "none", "-monitor", "none", "-chardev",
+                                 "socket,id=console,path=" + socketPath.string() + ",server=on,wait=on", "-serial",
+                                 "chardev:console"});
+    } else {
+        argv.push_back("-nographic");
+    }
+    ProgramRun run;
+    std::thread machine([&] { run = RunProgram(argv, work, "", BOOT_TIMEOUT_SECONDS); });
+    const std::string conversation = keys ? Converse(socketPath, *keys) : "";
+    machine.join();
+    std::ofstream(work / "serial.txt", std::ios::binary) << conversation << run.out << run.err;
     if (run.status != 0) {
         boot.error = "QEMU ended with status " + std::to_string(run.status) + "; its console is in " +
                      (work / "serial.txt").string();

@@ -10,6 +10,14 @@ struct QemuBoot {
     std::string error;    // the boot failed; what is known of why
 };
 
+// Keys typed on the serial console once it has shown a text.
+struct ConsoleKeys {
+    std::string after;
+    std::string keys;
+};
+
 // Copies STAGE onto a new disk in WORK, boots, and copies the disk's files
-// back into WORK/back.
-QemuBoot BootQemuWithOvmf(const std::filesystem::path& stage, const std::filesystem::path& work);
+// back into WORK/back. The serial console's output is kept in WORK/serial.txt;
+// with KEYS, they are typed there when their text has appeared.
+QemuBoot BootQemuWithOvmf(const std::filesystem::path& stage, const std::filesystem::path& work,
+                          const ConsoleKeys* keys = nullptr);

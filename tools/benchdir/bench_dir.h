@@ -23,6 +23,7 @@ struct Bench {
     // bench.json keeps the texts of the first MAX_KEPT_PROTOCOL_FAULTS protocol faults of a run
     // and counts the rest here.
     std::size_t protocolFaultsNotKept = 0;
+    bool trace = false;  // each run writes every register access into trace.txt
     BenchLock lock;
 };
 

@@ -170,8 +170,9 @@ std::unique_ptr<Bench> ReadBench(std::string_view text, const fs::path& file) {
     if (watch.tooDeep()) BadBenchFile(file, "nests more than " + std::to_string(MAX_DEPTH) + " levels");
     if (!watch.duplicate().empty()) BadBenchFile(file, "field \"" + watch.duplicate() + "\": given twice");
     const JsonFields top(file, document, "");
-    top.allowOnly({"machine", "adapters", "lastRun"});
+    top.allowOnly({"machine", "adapters", "trace", "lastRun"});
     auto bench = std::make_unique<Bench>();
+    bench->trace = top.flag("trace");
     sim::AddStandardPcDevices(bench->machine);
     ReadMachine(top.object("machine"), bench->machine);
     const std::vector<JsonFields> adapters = top.objects("adapters");
@@ -261,7 +262,8 @@ std::string BenchJsonText(const Bench& bench) {
     ordered_json adapters = ordered_json::array();
     for (const sim::Adapter* adapter : bench.machine.adapters) adapters.push_back(AdapterJson(*adapter));
     const ordered_json document = {
-        {"machine", MachineJson(bench.machine)}, {"adapters", adapters}, {"lastRun", LastRunJson(bench)}};
+        {"machine", MachineJson(bench.machine)}, {"adapters", adapters}, {"trace", bench.trace},
+        {"lastRun", LastRunJson(bench)}};
     return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 

@@ -41,13 +41,17 @@ constexpr FaultField STUCK_PROTECTION = {
     },
     [](FlashFaults& f, std::optional<uint32_t> value) { f.stuckProtection = uint8_t(value.value_or(0)); }};
 
-constexpr std::array<FaultField, 10> FIELDS = {
+constexpr std::array<FaultField, 11> FIELDS = {
     Flag<&FlashFaults::noPart>("no-part", "nothing answers on the SPI bus"),
     Value<&FlashFaults::identifier>("identifier", "the part answers this identifier instead of its own", 0xFFFF),
     Flag<&FlashFaults::goStuck>("go-stuck", "the controller's go bit never clears"),
     Value<&FlashFaults::goStuckOpcode>("go-stuck-opcode", "the go bit never clears for commands with this opcode",
                                        0xFF),
     Flag<&FlashFaults::alwaysBusy>("always-busy", "the status register's busy bit never clears"),
+    Value<&FlashFaults::busyAfterOpcode>("busy-after-opcode",
+                                         "the busy bit never clears from a program, erase or status write with "
+                                         "this opcode on",
+                                         0xFF),
     Flag<&FlashFaults::latchNeverSets>("latch-never-sets", "write enable does not set the latch"),
     STUCK_PROTECTION,
     Value<&FlashFaults::readFlipAt>("read-flip-at", "a read returns this address's byte inverted", 0x3FFFF),

@@ -52,6 +52,9 @@ void WriteBootDisk(const std::filesystem::path& disk, const std::filesystem::pat
         BootRun record = {};
         FillCommandTail(run.words, record.commandTail);
         if (run.adapter) record.adapter = *run.adapter;
+        if (run.stdinText.size() > BOOT_MAX_STDIN_BYTES) throw std::runtime_error("standard input longer than a run holds");
+        record.stdinBytes = uint16_t(run.stdinText.size());
+        std::memcpy(record.stdinText, run.stdinText.data(), run.stdinText.size());
         AppendSector(bytes, record);
     }
     PadToSector(com);

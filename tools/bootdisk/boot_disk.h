@@ -12,6 +12,7 @@
 struct DiskRun {
     std::vector<std::string> words;     // the command line, joined by blanks into the tail
     std::optional<BootAdapter> adapter;  // the memory-kind adapter the loader's PCI BIOS reports
+    std::string stdinText;               // the program's standard input, at most BOOT_MAX_STDIN_BYTES
 };
 
 // Writes the disk, padded to whole cylinders of 16 heads and 63 sectors, which

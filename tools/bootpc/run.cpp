@@ -8,7 +8,7 @@
 
 RunState g_Run;
 
-// The sector after the loader's own, from the linker script.
+// The loader's own sectors from the linker script: also the number of the boot table's sector.
 extern "C" char __loader_sectors[];
 
 namespace {

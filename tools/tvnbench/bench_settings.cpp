@@ -101,6 +101,8 @@ void AddSettingOptions(CLI::App& set, BenchSettings& s) {
     set.add_option("--date", s.date, "YYYY-MM-DD of the fixed clock");
     set.add_option("--time", s.time, "HH:MM:SS[.hh] of the fixed clock");
     set.add_option("--day-of-week", s.dayOfWeek, "0 (Sunday) to 6 of the fixed clock")->check(CLI::Range(0, 6));
+    set.add_option("--trace", s.trace, "every run writes each register access of every adapter into trace.txt")
+        ->check(CLI::IsMember({"on", "off"}));
     set.add_option("--flash-status", s.flashStatus,
                    "ADAPTER VALUE: the flash status register (bits 2, 3, 4, 7: 0x9C), hexadecimal")
         ->expected(2);
@@ -129,6 +131,7 @@ bool ApplySettings(const BenchSettings& s, benchdir::Bench& bench, std::string& 
     if (s.date && !SetDate(*s.date, m.clock, error)) return false;
     if (s.time && !SetTime(*s.time, m.clock, error)) return false;
     if (s.dayOfWeek) m.clock.dayOfWeek = uint8_t(*s.dayOfWeek);
+    if (s.trace) bench.trace = *s.trace == "on";
     return ForEachAdapterValue(s.flashStatus, "--flash-status", Base::Hex, 0xFF, bench, error,
                                [](sim::Adapter& a, uint32_t v, std::string& e) {
                                    if (v & ~LASTING_STATUS_BITS) {

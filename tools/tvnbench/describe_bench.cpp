@@ -81,6 +81,7 @@ std::string DescribeLastRun(const benchdir::Bench& bench) {
 std::string DescribeBench(const benchdir::Bench& bench) {
     std::string text = "Bench " + bench.dir.string() + "\n";
     text += DescribeMachine(bench.machine);
+    text += bench.trace ? "Register trace: on, into trace.txt\n" : "Register trace: off\n";
     text += DescribeLastRun(bench);
     for (size_t i = 0; i < bench.machine.adapters.size(); ++i) text += DescribeAdapter(i, *bench.machine.adapters[i]);
     return text;

@@ -18,6 +18,7 @@
 #include <CLI/CLI.hpp>
 
 #include "tools/benchdir/bench_dir.h"
+#include "tools/benchdir/register_trace.h"
 #include "tools/common/format_text.h"
 #include "tools/tvnpc/emulated_pc.h"
 
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
     // A bench.json that cannot be written stops the run before it changes anything.
     if (!benchdir::SaveBench(*bench)) return USAGE_STATUS;
     benchdir::KeepBenchCurrent(*bench);
+    benchdir::StartRegisterTrace(*bench);
 
     tvnpc::PcOptions options;
     options.programSegment = *segment;

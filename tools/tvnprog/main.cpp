@@ -14,6 +14,7 @@
 #include "app/options.h"
 #include "machine/bench/bench_machine.h"
 #include "tools/benchdir/bench_dir.h"
+#include "tools/benchdir/register_trace.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     // A bench.json that cannot be written stops the run before it changes anything.
     if (!benchdir::SaveBench(*bench)) return benchdir::BAD_BENCH_STATUS;
     benchdir::KeepBenchCurrent(*bench);
+    benchdir::StartRegisterTrace(*bench);
     BenchAttach(&bench->machine);
     std::atexit(SaveBenchAtExit);
     return TvnMain(argc, argv);

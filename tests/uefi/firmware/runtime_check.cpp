@@ -1,7 +1,7 @@
 // TVNCHECK.EFI: the UEFI runtime's files and standard input on a real
 // firmware, where TVNPROG.EFI cannot reach them (every command that opens a
 // file needs an adapter first). Built from this file with the runtime and the
-// UEFI layer only; "files" and "input" runs print what they did, which
+// UEFI layer only; "files", "input" and "keys" runs print what they did, which
 // firmware_test.cpp compares, with the files left behind, to what the C
 // functions promise.
 #include <stdio.h>
@@ -67,9 +67,9 @@ int Files(void) {
     return 0;
 }
 
-// Every line of standard input, byte by byte as the runtime gives them; a CR
-// shows as <CR>.
-int Input(void) {
+// Every line of standard input, or the first only, byte by byte as the
+// runtime gives them; a CR shows as <CR>.
+int Input(bool firstOnly) {
     for (;;) {
         char line[128 * 4];
         size_t n = 0;
@@ -85,7 +85,7 @@ int Input(void) {
         if (c == EOF && n == 0) break;
         line[n] = 0;
         printf("line \"%s\"%s\n", line, c == '\n' ? "" : " without its end");
-        if (c == EOF) break;
+        if (firstOnly || c == EOF) break;
     }
     printf("end of input\n");
     return 0;
@@ -95,7 +95,11 @@ int Input(void) {
 
 int TvnMain(int argc, char** argv) {
     if (argc == 2 && argv[1][0] == 'f') return Files();
-    if (argc == 2 && argv[1][0] == 'i') return Input();
+    if (argc == 2 && argv[1][0] == 'i') return Input(false);
+    if (argc == 2 && argv[1][0] == 'k') {
+        printf("type a line> ");
+        return Input(true);
+    }
     printf("words:");
     for (int i = 1; i < argc; ++i) printf(" [%s]", argv[i]);
     printf("\n");
