@@ -3,7 +3,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
-#include <cstdint>
+#include <chrono>
+#include <thread>
 
 namespace sim {
 
@@ -51,12 +52,23 @@ bool HoldAll(int fd, const ShareMode& mode) {
            (!mode.denyRead || Hold(fd, DENIES_READ)) && (!mode.denyWrite || Hold(fd, DENIES_WRITE));
 }
 
+// The test and the claim must be one step for every claimer of the file: a
+// whole-file flock, which the record locks above do not meet, makes it so.
+// Claimers hold it for microseconds; waiting for it is bounded all the same,
+// so a program that keeps the file flocked cannot hold a station forever.
+bool TakeClaimTurn(int fd) {
+    constexpr int ATTEMPTS = 1000;
+    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ClaimShare(int fd, const ShareMode& mode) {
-    // The test and the claim must be one step for every claimer of the file:
-    // a whole-file flock, which the record locks above do not meet, makes it so.
-    if (flock(fd, LOCK_EX) != 0) return false;
+    if (!TakeClaimTurn(fd)) return false;
     const bool claimed = !Conflicts(fd, mode) && HoldAll(fd, mode);
     if (!claimed) Release(fd);
     flock(fd, LOCK_UN);

@@ -1,6 +1,10 @@
 // Share modes of DOS opens, between the handles of two emulated PCs on one
 // drive C: (as two tvnpc stations on one file server) and against a host
 // tvnprog station's exclusive open.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "machine/exclusive_file.h"
@@ -83,6 +87,16 @@ TEST_F(PcTest, HostExclusiveOpenAndDosOpensExcludeEachOther) {
     EXPECT_EQ(station.open("TVNMAC", READ_DENY_NONE).error, tvnpc::DOS_SHARING_VIOLATION);
     std::fclose(host);
     EXPECT_EQ(station.open("TVNMAC", BOTH_DENY_ALL).error, 0);
+}
+
+// A program that keeps the whole file flocked makes it busy; the open does not wait for it.
+TEST_F(PcTest, FileKeptFlockedElsewhereIsInUse) {
+    std::ofstream(cwd_ / "tvnmac") << "data";
+    const int other = ::open((cwd_ / "tvnmac").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    EXPECT_EQ(tvnpc::DosFiles(cwd_).open("TVNMAC", BOTH_DENY_ALL).error, tvnpc::DOS_SHARING_VIOLATION);
+    ::close(other);
+    EXPECT_EQ(tvnpc::DosFiles(cwd_).open("TVNMAC", BOTH_DENY_ALL).error, 0);
 }
 
 }  // namespace
