@@ -122,6 +122,9 @@ const BadBench BAD_BENCHES[] = {
      "tvnbench/bench.json: field \"adapters[0].chip\": expected one of AT25F2048, Winbond, PM25LV020, PM25LD020C"},
     {"MisspeltAdapterField", EditJson([](json& j) { j["adapters"][1]["baseAddress"] = "0xFE900000"; }),
      "tvnbench/bench.json: field \"adapters[1].baseAddress\": unknown field"},
+    // A name with a line feed, a quote and a terminal escape: still one line, and only text.
+    {"UnknownFieldWithControls", EditJson([](json& j) { j["adapters"][1]["bar\n\"\x1b[2J"] = 1; }),
+     "tvnbench/bench.json: field \"adapters[1].bar\\n\\\"\\u001b[2J\": unknown field"},
     {"StatusBitsThatDoNotLast", EditJson([](json& j) { j["adapters"][1]["flashStatus"] = "0x03"; }),
      "tvnbench/bench.json: field \"adapters[1].flashStatus\": only bits 2, 3, 4 and 7 (0x9C) last"},
     {"UnknownFault", EditJson([](json& j) { j["adapters"][0]["faults"]["stuck-go"] = true; }),

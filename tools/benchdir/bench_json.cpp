@@ -75,7 +75,7 @@ private:
             if (f.array)
                 duplicate_ += "[" + std::to_string(f.index) + "]";
             else
-                duplicate_ += (duplicate_.empty() ? "" : ".") + f.key;
+                duplicate_ += (duplicate_.empty() ? "" : ".") + FieldName(f.key);
         }
     }
 

@@ -16,8 +16,14 @@ JsonFields::JsonFields(std::filesystem::path file, const nlohmann::json& object,
                                                       " must be a JSON object");
 }
 
+std::string FieldName(std::string_view key) {
+    const std::string quoted =
+        nlohmann::json(std::string(key)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
 std::string JsonFields::path(std::string_view key) const {
-    return where_.empty() ? std::string(key) : where_ + "." + std::string(key);
+    return where_.empty() ? FieldName(key) : where_ + "." + FieldName(key);
 }
 
 void JsonFields::fail(std::string_view key, const std::string& what) const {

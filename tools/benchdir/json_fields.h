@@ -25,6 +25,11 @@ public:
 // Throws BenchFileError with "FILE: WHAT".
 [[noreturn]] void BadBenchFile(const std::filesystem::path& file, const std::string& what);
 
+// A member's name as a message shows it: a line feed, a quote or a control
+// character is written as JSON escapes it, so that the message stays one line
+// and sends nothing to the terminal but text.
+std::string FieldName(std::string_view key);
+
 class JsonFields {
 public:
     // WHERE names the object inside the file, "" for the top level, "adapters[1]" for an element.
