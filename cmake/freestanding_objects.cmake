@@ -4,6 +4,11 @@
 # EXTRA_SOURCES) into DIR, outside CMake's own toolchain settings, for the
 # programs that run without the host's C library (TVNPROG.COM, TVNPROG.EFI,
 # bootpc.bin). VAR receives the objects in source order.
+# The compiler's own freestanding headers (stdint.h, stdarg.h, stddef.h): the
+# only system headers these programs see, next to -nostdinc.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
+                OUTPUT_VARIABLE TVN_FREESTANDING_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
+
 function(tvn_compile_objects)
   cmake_parse_arguments(C "" "OUT;DIR;LABEL" "FLAGS;SOURCES;EXTRA_SOURCES;EXTRA_FLAGS" ${ARGN})
   file(MAKE_DIRECTORY ${C_DIR})
