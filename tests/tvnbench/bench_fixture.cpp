@@ -1,5 +1,7 @@
 #include "tests/tvnbench/bench_fixture.h"
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -69,3 +71,64 @@ void BenchDirTest::WriteBytes(const fs::path& file, const std::vector<uint8_t>& 
 }
 
 std::string BenchError(const std::string& text) { return "tvnbench: " + text + "\n"; }
+
+PipedProgram::PipedProgram(const std::vector<std::string>& argv, const fs::path& dir) {
+    int in[2], out[2];
+    if (pipe(in) != 0) return;
+    if (pipe(out) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[1]);
+        close(out[0]);
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        alarm(60);  // a program that never ends ends all the same
+        std::vector<char*> args;
+        for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    input_ = in[1];
+    output_ = out[0];
+}
+
+PipedProgram::~PipedProgram() {
+    if (pid_ > 0) Finish();
+}
+
+bool PipedProgram::ReadUntil(const std::string& text) {
+    char buffer[256];
+    ssize_t n;
+    while (out_.find(text) == std::string::npos && output_ >= 0 && (n = read(output_, buffer, sizeof buffer)) > 0)
+        out_.append(buffer, size_t(n));
+    return out_.find(text) != std::string::npos;
+}
+
+void PipedProgram::Write(const std::string& text) {
+    if (input_ >= 0 && write(input_, text.data(), text.size()) != ssize_t(text.size())) ADD_FAILURE() << "write failed";
+}
+
+void PipedProgram::Signal(int signal) {
+    if (pid_ > 0) kill(pid_, signal);
+}
+
+int PipedProgram::Finish() {
+    if (pid_ <= 0) return -1;
+    if (input_ >= 0) close(input_);
+    char buffer[256];
+    for (ssize_t n; output_ >= 0 && (n = read(output_, buffer, sizeof buffer)) > 0;) out_.append(buffer, size_t(n));
+    if (output_ >= 0) close(output_);
+    input_ = output_ = -1;
+    int wstatus = 0;
+    waitpid(pid_, &wstatus, 0);
+    pid_ = -1;
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}

@@ -32,6 +32,26 @@ protected:
     std::filesystem::path root_, cwd_;
 };
 
+// A program started with pipes on its standard input and output, for a test
+// that talks to it while it runs (RunProgram gives the input all at once).
+class PipedProgram {
+public:
+    PipedProgram(const std::vector<std::string>& argv, const std::filesystem::path& dir);
+    ~PipedProgram();
+    // Reads what the program prints until the output holds TEXT or ends.
+    bool ReadUntil(const std::string& text);
+    void Write(const std::string& text);
+    void Signal(int signal);
+    // Closes its input, reads the rest of its output and returns the exit
+    // status as RunProgram gives it.
+    int Finish();
+    const std::string& out() const { return out_; }
+
+private:
+    int pid_ = -1, input_ = -1, output_ = -1;
+    std::string out_;
+};
+
 // Where tvnbench and tvnprog were built.
 std::filesystem::path BuildDir();
 

@@ -74,40 +74,13 @@ TEST_F(OneRunTest, ASettingMadeDuringARunIsAppliedAfterIt) {
     WriteBytes("tvnmac", {0x12, 0x34, 0x56, 0x00, 0x00, 0x2A, 0x00, 0x12, 0x34, 0x56, 0x00, 0x00, 0x2B, 0x00});
     WriteBytes("tvnlog.log", {'\r', '\r', '\n'});
     // /m holds the bench while it waits for the operator.
-    int input[2], output[2];
-    ASSERT_EQ(pipe(input), 0);
-    ASSERT_EQ(pipe(output), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(input[0], 0);
-        dup2(output[1], 1);
-        close(input[1]);
-        close(output[0]);
-        if (chdir(cwd_.c_str()) != 0) _exit(127);
-        alarm(60);
-        const std::string program = (BuildDir() / "tvnprog").string();
-        execl(program.c_str(), program.c_str(), "/m", nullptr);
-        _exit(127);
-    }
-    close(input[0]);
-    close(output[1]);
-    std::string out;
-    char buffer[256];
-    ssize_t n;
-    while (out.find("New Serial Number: ") == std::string::npos && (n = read(output[0], buffer, sizeof buffer)) > 0)
-        out.append(buffer, size_t(n));
-    ASSERT_NE(out.find("New Serial Number: "), std::string::npos) << out;
+    PipedProgram market({(BuildDir() / "tvnprog").string(), "/m"}, cwd_);
+    ASSERT_TRUE(market.ReadUntil("New Serial Number: ")) << market.out();
 
     auto set = std::async(std::launch::async, [&] { return Tvnbench({"set", "--flash-status", "1", "8C"}); });
     EXPECT_EQ(set.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
-    const std::string answers = "ABCDEFGHIJKLMNOP\ny\n";
-    ASSERT_EQ(write(input[1], answers.data(), answers.size()), ssize_t(answers.size()));
-    close(input[1]);
-    while ((n = read(output[0], buffer, sizeof buffer)) > 0) out.append(buffer, size_t(n));
-    close(output[0]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << out;
+    market.Write("ABCDEFGHIJKLMNOP\ny\n");
+    EXPECT_EQ(market.Finish(), 0) << market.out();
     const ProgramRun setRun = set.get();
     EXPECT_EQ(setRun.status, 0);
     EXPECT_EQ(setRun.err, WAITING);
