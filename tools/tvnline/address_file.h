@@ -22,7 +22,7 @@ struct AddressFile {
     uint32_t remaining;  // addresses still to be handed out
 };
 
-// BYTES: the file's first ADDRESS_FILE_BYTES + 1 bytes or fewer.
+// BYTES: the whole file; the allocation reads its first ADDRESS_FILE_BYTES.
 AddressFile ReadAddressFile(const std::vector<uint8_t>& bytes);
 
 // The lines of "tvnline mac show": the addresses, the count and every oddity

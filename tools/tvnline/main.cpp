@@ -4,9 +4,6 @@
 //   tvnline log check LOG...
 // Standard output carries only what was asked for; a bad word or file gives
 // one line on standard error and status 2, and leaves every file as it was.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +12,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "tools/benchdir/bench_files.h"
 #include "tools/tvnline/address_file.h"
-#include "tools/tvnline/guarded_read.h"
 #include "tools/tvnline/log_check.h"
 
 namespace {
@@ -25,7 +22,8 @@ namespace fs = std::filesystem;
 using namespace tvnline;
 
 constexpr int STATUS_BAD_INPUT = 2;
-constexpr size_t LOG_FILE_LIMIT = 256u << 20;  // far beyond any shift's log
+constexpr size_t LOG_FILE_LIMIT = 256u << 20;   // far beyond any shift's log
+constexpr size_t ADDRESS_FILE_LIMIT = 1u << 16;  // an address file holds 14 bytes
 
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "tvnline: %s\n", what.c_str());
@@ -38,51 +36,44 @@ Mac MacArg(const std::string& option, const std::string& text) {
     return *mac;
 }
 
+// The bytes of a regular file of at most LIMIT bytes (the bench's guarded
+// reading: no device or FIFO is ever opened).
 std::vector<uint8_t> ReadOrFail(const fs::path& file, size_t limit) {
-    ReadResult read = ReadRegularFile(file, limit);
-    if (!read.ok) Fail(file.string() + ": " + read.error);
-    return std::move(read.bytes);
-}
-
-void WriteAll(int fd, const std::vector<uint8_t>& bytes, const fs::path& file) {
-    if (write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) || fsync(fd) != 0) {
-        const std::string error = std::strerror(errno);
-        close(fd);
-        Fail(file.string() + ": " + error);
+    try {
+        const std::string bytes = benchdir::ReadRegularFile(file, limit);
+        return {bytes.begin(), bytes.end()};
+    } catch (const benchdir::BenchFileError& e) {
+        Fail(e.what());
     }
-    if (close(fd) != 0) Fail(file.string() + ": " + std::strerror(errno));
 }
 
-// Without FORCE the file must not exist yet (O_EXCL, so a file made meanwhile
-// is not overwritten). With it, a regular file is replaced as a whole: the new
-// bytes go to a file beside it that is then renamed over it.
+// Without FORCE the file must not exist yet (O_EXCL through fopen's "x", so a
+// file made meanwhile is not overwritten). With it, a regular file is replaced
+// as a whole, through a file beside it renamed over it.
 void MacInit(const fs::path& file, const std::string& firstText, const std::string& lastText, bool force) {
     const AddressRange range = MakeAddressRange(MacArg("--first", firstText), MacArg("--last", lastText));
     if (!range.error.empty()) Fail(range.error);
-    if (!force) {
-        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == EEXIST) Fail(file.string() + ": exists already (--force replaces it)");
-        if (fd < 0) Fail(file.string() + ": " + std::strerror(errno));
-        WriteAll(fd, range.bytes, file);
+    const std::string bytes(range.bytes.begin(), range.bytes.end());
+    std::string error;
+    if (force) {
+        std::error_code ignored;
+        const fs::file_status status = fs::symlink_status(file, ignored);
+        if (fs::exists(status) && !fs::is_regular_file(status)) Fail(file.string() + ": not a regular file");
+        if (!benchdir::ReplaceFile(file, bytes, error)) Fail(error);
         return;
     }
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(file, error);
-    if (fs::exists(status) && !fs::is_regular_file(status)) Fail(file.string() + ": not a regular file");
-    fs::path temp = file;
-    temp += ".tvnline-new";
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) Fail(temp.string() + ": " + std::strerror(errno));
-    WriteAll(fd, range.bytes, temp);
-    if (std::rename(temp.c_str(), file.c_str()) != 0) {
-        const std::string why = std::strerror(errno);
-        fs::remove(temp, error);
-        Fail(file.string() + ": " + why);
+    FILE* out = std::fopen(file.c_str(), "wbx");
+    if (!out && errno == EEXIST) Fail(file.string() + ": exists already (--force replaces it)");
+    if (!out) Fail(file.string() + ": " + std::strerror(errno));
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (std::fclose(out) != 0 || !written) {
+        std::remove(file.c_str());  // no half-written address file is left behind
+        Fail(file.string() + ": cannot be written");
     }
 }
 
 void MacShow(const fs::path& file) {
-    for (const std::string& line : DescribeAddressFile(ReadAddressFile(ReadOrFail(file, ADDRESS_FILE_BYTES))))
+    for (const std::string& line : DescribeAddressFile(ReadAddressFile(ReadOrFail(file, ADDRESS_FILE_LIMIT))))
         std::printf("%s\n", line.c_str());
 }
 
