@@ -24,9 +24,11 @@ SHELL_FILE_HANDLE FileOf(SysHandle handle) {
     return slot >= 0 && slot < FILE_SLOTS ? g_Files[slot] : nullptr;
 }
 
-// Opens the file by name; null when it cannot be opened.
+// Opens the file by name; null when it cannot be opened. The shell opens the
+// current folder for an empty name, which names no file.
 SHELL_FILE_HANDLE OpenByName(const char* name, UINT64 mode) {
     CHAR16 wide[MAX_NAME + 1];
+    if (!*name) return nullptr;
     size_t length = 0;
     while (name[length]) {
         if (length == MAX_NAME) return nullptr;
