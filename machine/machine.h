@@ -1,6 +1,7 @@
 // The machine layer: every primitive through which the system code reaches the
-// PC. There are two implementations: machine/dos (the real thing, BIOS calls,
-// IN/OUT, the protected-mode switch) and machine/bench (the simulated PC of the
+// PC. Each target implements it in a folder of its own: machine/dos (the real
+// thing: BIOS calls, IN/OUT, the protected-mode switch), machine/uefi (firmware
+// protocols under the UEFI Shell) and machine/bench (the simulated PC of the
 // virtual bench). Nothing above this header knows which one it runs on.
 //
 // Freestanding: <stdint.h> only.
