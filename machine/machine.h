@@ -1,8 +1,9 @@
 // The machine layer: every primitive through which the system code reaches the
-// PC. Each target implements it in a folder of its own: machine/dos (the real
-// thing: BIOS calls, IN/OUT, the protected-mode switch), machine/uefi (firmware
-// protocols under the UEFI Shell) and machine/bench (the simulated PC of the
-// virtual bench). Nothing above this header knows which one it runs on.
+// PC. Each program links one implementation: machine/dos (the real thing, BIOS
+// calls, IN/OUT, the protected-mode switch), machine/uefi (the firmware's root
+// bridges under the UEFI Shell), machine/linux (the PCI bus of a running Linux
+// through sysfs) and machine/bench (the simulated PC of the virtual bench).
+// Nothing above this header knows which one it runs on.
 //
 // Freestanding: <stdint.h> only.
 #pragma once
