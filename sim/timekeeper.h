@@ -3,11 +3,11 @@
 // for one, and a command's SPI transfer and a flash part's write cycle last as
 // long as the profile's SPI clock and the part's datasheet say.
 //
-// With timing off the bench models no time: the clock moves on by a nominal
-// millisecond per access, far slower than any part or machine, so that any
-// wait whose count of reads is used up has also outlasted its time floor and
-// the counts alone decide, as before the clock existed. Parts are then busy
-// for a count of status reads (FlashPart::busyStatusReads), not for a time.
+// With timing off the bench models no time: parts are busy for a count of
+// status reads (FlashPart::busyStatusReads), the host's stopwatch finds every
+// floor passed, and the clock moves on by a nominal millisecond per access,
+// far slower than any machine, so that a program on the emulated PC that
+// waits for the BIOS tick count finds its count of reads outlasting any floor.
 #pragma once
 
 #include <cstdint>

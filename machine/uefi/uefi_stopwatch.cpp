@@ -11,11 +11,7 @@ namespace {
 const UINTN CALIBRATION_US = 10000;
 uint64_t g_countsPerMs = 0;
 
-uint64_t TimeStamp() {
-    uint32_t low, high;
-    asm volatile("rdtsc" : "=a"(low), "=d"(high));
-    return uint64_t(high) << 32 | low;
-}
+uint64_t TimeStamp() { return __builtin_ia32_rdtsc(); }
 
 uint64_t CountsPerMs() {
     if (g_countsPerMs == 0) {
