@@ -44,10 +44,34 @@ TEST_F(ConsoleRedirection, OutputWithoutRedirectionGoesToConOut) {
     EXPECT_TRUE(output.bytes.empty());
 }
 
-TEST_F(ConsoleRedirection, Ucs2InputLosesItsByteOrderMarkOnly) {
-    input.bytes = Ucs2Bytes(u"\ufeffyes\r\n" + std::u16string(300, u'n') + u"\u20ac\ufeff");
+TEST_F(ConsoleRedirection, Ucs2InputLosesItsByteOrderMarkOnlyAndKeepsLatin1) {
+    input.bytes = Ucs2Bytes(u"\ufeffyes\r\n" + std::u16string(300, u'n') + u"\u00e9\u00ff\u20ac\ufeff");
     Start();
-    EXPECT_EQ(ReadAll(), "yes\r\n" + std::string(300, 'n') + "??");
+    EXPECT_EQ(ReadAll(), "yes\r\n" + std::string(300, 'n') + "\xE9\xFF??");
+}
+
+TEST_F(ConsoleRedirection, AsciiInputKeepsBytesAboveSeventyFHex) {
+    input.asciiLayer = true;
+    input.bytes = {'a', 0xE9, 0x80, '\r', '\n'};
+    Start();
+    EXPECT_EQ(ReadAll(), "a\xE9\x80\r\n");
+}
+
+// `< NUL`: the shell's device has no position, and ConIn is the shell's
+// stand-in that never gives a key; the input ends instead of waiting for one.
+TEST_F(ConsoleRedirection, InputFromADeviceEndsAtOnce) {
+    input.isFile = false;
+    firmware.consoleInput = false;
+    Start();
+    EXPECT_EQ(ReadAll(), "");
+    EXPECT_EQ(firmware.screen, "");
+}
+
+TEST_F(ConsoleRedirection, ATypedLineHoldsOneHundredTwentySevenCharacters) {
+    input.isFile = false;
+    Start();
+    firmware.Type(std::string(130, 'k') + "\r");
+    EXPECT_EQ(ReadAll(), std::string(127, 'k') + "\r\n");
 }
 
 TEST_F(ConsoleRedirection, AsciiInputKeepsTheCharacterTheShellLeavesOutOfItsFirstCount) {
@@ -64,9 +88,20 @@ TEST_F(ConsoleRedirection, AsciiInputKeepsTheCharacterTheShellLeavesOutOfItsFirs
 
 TEST_F(ConsoleRedirection, InputWithoutRedirectionIsTheEditedConsoleLine) {
     input.isFile = false;
+    output.isFile = false;
     Start();
     firmware.Type("7\r");
     EXPECT_EQ(ReadAll(), "7\r\n");
+    EXPECT_EQ(firmware.screen, "7\r\n");
+}
+
+TEST_F(ConsoleRedirection, TypedLineWithOutputInAFileIsEchoedOnTheConsole) {
+    input.isFile = false;
+    Start();
+    firmware.Type("y\r");
+    EXPECT_EQ(ReadAll(), "y\r\n");
+    EXPECT_EQ(firmware.errors, "y\r\n");
+    EXPECT_TRUE(output.bytes.empty());
 }
 
 }  // namespace

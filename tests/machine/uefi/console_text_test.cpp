@@ -14,9 +14,9 @@ namespace {
 class LineEditor : public testing::Test {
 protected:
     void SetUp() override { firmware.Install(); }
-    std::string Edit(size_t size = 128) {
+    std::string Edit(size_t size = 128, bool outputRedirected = false) {
         char line[256];
-        const size_t n = EditLine(line, size);
+        const size_t n = EditLine(line, size, outputRedirected);
         return std::string(line, n);
     }
     FakeFirmware firmware;
@@ -38,6 +38,13 @@ TEST_F(LineEditor, FullLineKeepsRoomForItsEnd) {
     firmware.Type(std::string(10, 'y') + "\r");
     EXPECT_EQ(Edit(8), "yyyyyy\r\n");
     EXPECT_EQ(firmware.screen, "yyyyyy\r\n");
+}
+
+TEST_F(LineEditor, WithOutputRedirectedTheEchoGoesToTheConsolesErrorOutput) {
+    firmware.Type("ab\r");
+    EXPECT_EQ(Edit(128, true), "ab\r\n");
+    EXPECT_EQ(firmware.screen, "");
+    EXPECT_EQ(firmware.errors, "ab\r\n");
 }
 
 TEST_F(LineEditor, ConsoleWithoutKeysEndsTheInput) {

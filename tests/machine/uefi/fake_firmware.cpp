@@ -87,7 +87,14 @@ EFI_STATUS EFIAPI LocateHandle(EFI_LOCATE_SEARCH_TYPE, EFI_GUID*, VOID*, UINTN* 
     return EFI_SUCCESS;
 }
 
-EFI_STATUS EFIAPI HandleProtocol(EFI_HANDLE handle, EFI_GUID*, VOID** protocol) {
+EFI_GUID g_TextInputExGuid = EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL_GUID;
+
+EFI_STATUS EFIAPI HandleProtocol(EFI_HANDLE handle, EFI_GUID* guid, VOID** protocol) {
+    if (std::memcmp(guid, &g_TextInputExGuid, sizeof *guid) == 0) {
+        if (handle != &g_Fake->conIn || !g_Fake->consoleInput) return EFI_UNSUPPORTED;
+        *protocol = &g_Fake->conIn;
+        return EFI_SUCCESS;
+    }
     *protocol = &static_cast<FakeRootBridge*>(handle)->protocol;
     return EFI_SUCCESS;
 }
@@ -106,6 +113,11 @@ EFI_STATUS EFIAPI ReadKeyStroke(SIMPLE_INPUT_INTERFACE*, EFI_INPUT_KEY* key) {
 
 EFI_STATUS EFIAPI OutputString(SIMPLE_TEXT_OUTPUT_INTERFACE*, CHAR16* text) {
     for (; *text; ++text) g_Fake->screen += char(*text);
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI ErrorString(SIMPLE_TEXT_OUTPUT_INTERFACE*, CHAR16* text) {
+    for (; *text; ++text) g_Fake->errors += char(*text);
     return EFI_SUCCESS;
 }
 
@@ -159,7 +171,10 @@ FakeFirmware::FakeFirmware() {
     conOut.SetCursorPosition = SetCursorPosition;
     conOut.EnableCursor = EnableCursor;
     conOut.Mode = &mode;
+    stdErr.OutputString = ErrorString;
     system.ConIn = &conIn;
+    system.ConsoleInHandle = &conIn;
+    system.StdErr = &stdErr;
     system.ConOut = &conOut;
     system.BootServices = &boot;
     system.RuntimeServices = &runtime;

@@ -32,10 +32,15 @@ struct FakeFirmware {
     EFI_RUNTIME_SERVICES runtime{};
     SIMPLE_INPUT_INTERFACE conIn{};
     SIMPLE_TEXT_OUTPUT_INTERFACE conOut{};
+    SIMPLE_TEXT_OUTPUT_INTERFACE stdErr{};
     SIMPLE_TEXT_OUTPUT_MODE mode{};
     std::vector<FakeRootBridge*> bridges;
     std::deque<EFI_INPUT_KEY> keys;  // an empty queue: the console gives no more keys
     std::string screen;             // ConOut's text, ASCII
+    std::string errors;             // StdErr's text, ASCII
+    // ConIn is the firmware's console, whose handle has the extended input
+    // protocol; false: the shell's stand-in for input redirected from a device.
+    bool consoleInput = true;
     std::vector<std::string> cursorCalls;  // "position 12,3", "visible 0"
 
     FakeFirmware();

@@ -55,6 +55,8 @@ TEST(Firmware, RuntimeFilesInputAndWordsUnderTheUefiShell) {
     WriteScript(stage / "startup.nsh", u"@echo -off\r\nfs0:\r\ncd \\job\r\n"
                                        u"\\TVNCHECK.EFI files >a files.txt\r\n"
                                        u"\\TVNCHECK.EFI input <a answers.txt >a input.txt\r\n"
+                                       u"\\TVNCHECK.EFI input < NUL >a nul.txt\r\n"
+                                       u"\\TVNCHECK.EFI input <a NUL >a nul_ascii.txt\r\n"
                                        u"\\TVNCHECK.EFI \"two words\" x >a words.txt\r\n"
                                        u"\\TVNCHECK.EFI f\u00fcr >a refused.txt\r\n"
                                        u"echo %lasterror% >a refused_status.txt\r\n"
@@ -79,7 +81,9 @@ TEST(Firmware, RuntimeFilesInputAndWordsUnderTheUefiShell) {
               "sub\\inner.txt: 5 bytes, \"hello\", then 0\n"
               "stat old.bin: file, 2 bytes\n"
               "create over a folder: refused\n"
-              "read a missing file: refused\n");
+              "read a missing file: refused\n"
+              "update a folder: refused\n"
+              "create NUL: opened, wrote 5, closed 0\n");
     std::string made;
     for (int i = 0; i < 3000; ++i) made += char((i / 1000) * 1000 + i % 1000);
     made.replace(10, 3, "TVN");
@@ -87,6 +91,9 @@ TEST(Firmware, RuntimeFilesInputAndWordsUnderTheUefiShell) {
     EXPECT_EQ(ReadText(job / "old.bin"), "OK");
     EXPECT_EQ(CrLfToLf(ReadText(job / "input.txt")),
               "line \"yes<CR>\"\nline \"no more<CR>\"\nline \"last\" without its end\nend of input\n");
+    // Input from a device ends at once (the program would wait for ever on the console).
+    EXPECT_EQ(CrLfToLf(ReadText(job / "nul.txt")), "end of input\n");
+    EXPECT_EQ(CrLfToLf(ReadText(job / "nul_ascii.txt")), "end of input\n");
     EXPECT_EQ(CrLfToLf(ReadText(job / "words.txt")), "words: [two words] [x]\n");
     EXPECT_EQ(CrLfToLf(ReadText(job / "refused.txt")), "words: []\n");
     EXPECT_EQ(ReadText(job / "refused_status.txt"), "0x1\r\n");

@@ -64,6 +64,14 @@ int Files(void) {
     Stat("old.bin");
     printf("create over a folder: %s\n", fopen("sub", "wb") ? "opened" : "refused");
     printf("read a missing file: %s\n", fopen("nothing.bin", "rb") ? "opened" : "refused");
+    printf("update a folder: %s\n", fopen("sub", "r+b") ? "opened" : "refused");
+    FILE* device = fopen("NUL", "wb");
+    printf("create NUL: %s", device ? "opened" : "refused");
+    if (device) {
+        const int wrote = int(fwrite("12345", 1, 5, device));
+        printf(", wrote %d, closed %d", wrote, fclose(device));
+    }
+    printf("\n");
     return 0;
 }
 
