@@ -4,6 +4,7 @@
 
 #include "flash/flash_ops.h"
 #include "flash/spi_flash.h"
+#include "sim/part_times.h"
 #include "tests/flash/flash_fixture.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST_P(WaitFloor, SectorEraseLongerThanTheCountSucceeds) {
     EXPECT_EQ(EndCapture(), "");
     EXPECT_FALSE(Cur().flash.busy());
     EXPECT_GT(Cur().commands, SR_POLL_COUNT);  // the count alone would have given up
-    EXPECT_GE(MsSince(start), 3000u);
+    EXPECT_GE(MsSince(start), sim::TimesOf(Cur().flash.type).sectorErase.maximumUs / 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WaitFloor, ::testing::Values(0, 1), KindName);
