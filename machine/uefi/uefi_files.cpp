@@ -65,10 +65,23 @@ bool ReadInfo(SHELL_FILE_HANDLE file, UINT64* size, bool* directory) {
     return true;
 }
 
-// Gives a regular file SIZE bytes; false for a directory or a failure.
+// A device of the shell (NUL): it has neither file information nor a position.
+bool IsDevice(SHELL_FILE_HANDLE file) {
+    UINT64 position;
+    return EFI_ERROR(g_Uefi.shell->GetFilePosition(file, &position));
+}
+
+bool IsDirectory(SHELL_FILE_HANDLE file) {
+    UINT64 size;
+    bool directory = false;
+    return ReadInfo(file, &size, &directory) && directory;
+}
+
+// Gives a regular file SIZE bytes; false for a directory or a failure. A
+// device is written as it is, as DOS writes into one.
 bool Resize(SHELL_FILE_HANDLE file, UINT64 size) {
     EFI_FILE_INFO* info = g_Uefi.shell->GetFileInfo(file);
-    if (!info) return false;
+    if (!info) return IsDevice(file);
     bool done = !(info->Attribute & EFI_FILE_DIRECTORY);
     if (done && info->FileSize != size) {
         info->FileSize = size;
@@ -88,7 +101,8 @@ SysHandle SysOpen(const char* name, SysOpenMode mode) {
                                                         : EFI_FILE_MODE_READ | EFI_FILE_MODE_WRITE | EFI_FILE_MODE_CREATE;
         SHELL_FILE_HANDLE file = OpenByName(name, access);
         if (!file) return -1;
-        if (mode == SYS_CREATE && !Resize(file, 0)) {
+        // FAT lets a folder be opened like a file; the program's files are never folders.
+        if (mode == SYS_CREATE ? !Resize(file, 0) : IsDirectory(file)) {
             g_Uefi.shell->CloseFile(file);
             return -1;
         }
@@ -112,7 +126,8 @@ int SysClose(SysHandle handle) {
 int SysCommit(SysHandle handle) {
     SHELL_FILE_HANDLE file = FileOf(handle);
     if (!file) return -1;
-    if (!g_Writable[handle - FIRST_FILE]) return 0;  // nothing to hand on; the firmware refuses the flush
+    // Nothing to hand on: the firmware refuses to flush a file opened for reading.
+    if (!g_Writable[handle - FIRST_FILE] || IsDevice(file)) return 0;
     return EFI_ERROR(g_Uefi.shell->FlushFile(file)) ? -1 : 0;
 }
 
