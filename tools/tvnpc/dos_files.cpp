@@ -21,17 +21,17 @@ constexpr uint16_t INFO_DRIVE_C = 2;    // device information of a file: its dri
 constexpr uint32_t NEGATIVE_POSITION = 0x80000000u;
 
 // Creating a file opens it for reading and writing in compatibility mode.
-constexpr sim::ShareMode CREATE_SHARE{true, true, false, false};
+constexpr host::ShareMode CREATE_SHARE{true, true, false, false};
 
 // The share claim of a new descriptor; a created file is emptied only once no
 // open elsewhere denies writing to it. Devices know no sharing and have
 // nothing to empty. Returns 0, or the DOS error with FD closed.
-uint16_t Claim(int fd, const sim::ShareMode& share, bool empty) {
+uint16_t Claim(int fd, const host::ShareMode& share, bool empty) {
     struct stat st {};
     uint16_t error = 0;
     if (::fstat(fd, &st) != 0)
         error = DOS_ACCESS_DENIED;
-    else if (S_ISREG(st.st_mode) && !sim::ClaimShare(fd, share))
+    else if (S_ISREG(st.st_mode) && !host::ClaimShare(fd, share))
         error = DOS_SHARING_VIOLATION;
     else if (S_ISREG(st.st_mode) && empty && ::ftruncate(fd, 0) != 0)
         error = DOS_ACCESS_DENIED;
@@ -125,7 +125,7 @@ DosResult DosFiles::create(const std::string& name) {
 
 DosResult DosFiles::open(const std::string& name, uint8_t mode) {
     const uint8_t access = mode & 0x07;
-    const std::optional<sim::ShareMode> share = DosShareMode(mode);
+    const std::optional<host::ShareMode> share = DosShareMode(mode);
     if (access > 2 || !share) return Error(DOS_INVALID_ACCESS);
     const ResolvedPath path = resolve(name);
     if (path.error) return Error(path.error);
