@@ -4,13 +4,15 @@
 #include <cstdio>
 
 #include "sim/adapter.h"
+#include "sim/part_times.h"
 
 namespace sim {
 
 namespace {
 
 constexpr uint8_t OP_WRSR = 0x01, OP_PP = 0x02, OP_READ = 0x03, OP_WRDI = 0x04, OP_RDSR = 0x05, OP_WREN = 0x06;
-constexpr uint8_t SR_BUSY = 0x01, SR_LATCH = 0x02, SR_PROTECT = 0x8C, SR_WRITABLE = 0x9C;
+constexpr uint8_t SR_BUSY = 0x01, SR_LATCH = 0x02, SR_PROTECT = 0x8C;
+constexpr uint8_t SR_WRITABLE = FlashPart::WRITABLE_STATUS;
 constexpr uint32_t SECTOR_BYTES = 0x10000;
 
 struct PartOpcodes {
@@ -63,15 +65,17 @@ std::string Describe(bool read, bool address, unsigned minLength, unsigned maxLe
 
 }  // namespace
 
+// Every command passes here, so the check comes first and the text is only
+// made for a command that breaks its shape.
 std::optional<std::string> FlashPart::shapeFault(uint8_t opcode, bool read, bool hasAddress, unsigned length) {
-    char head[48];
-    std::snprintf(head, sizeof head, "opcode 0x%02X", opcode);
     const std::optional<CommandShape> shape = ShapeOf(opcode);
-    const std::string sent = Describe(read, hasAddress, length, length);
-    if (!shape) return std::string(head) + " is no command of the flash parts (sent with " + sent + ")";
-    if (read == shape->read && hasAddress == shape->address && length >= shape->minLength &&
+    if (shape && read == shape->read && hasAddress == shape->address && length >= shape->minLength &&
         length <= shape->maxLength)
         return std::nullopt;
+    char head[48];
+    std::snprintf(head, sizeof head, "opcode 0x%02X", opcode);
+    const std::string sent = Describe(read, hasAddress, length, length);
+    if (!shape) return std::string(head) + " is no command of the flash parts (sent with " + sent + ")";
     return std::string(head) + " (" + shape->name + ") sent with " + sent + "; it takes " +
            Describe(shape->read, shape->address, shape->minLength, shape->maxLength);
 }
@@ -89,10 +93,14 @@ uint8_t FlashPart::statusRegister() const {
 
 bool FlashPart::protectedNow() const { return (statusRegister() & SR_PROTECT) != 0; }
 
-void FlashPart::endWriteCycle() {
+void FlashPart::endWriteCycle(uint8_t cycle) {
     ++writeCycles_;
     status &= ~SR_LATCH;
     busyReadsLeft = busyStatusReads;
+    if (time && time->timing() != Timing::Off) {
+        const CycleTime& t = TimesOf(type).of(WriteCycle(cycle));
+        busyUntil_ = time->now() + uint64_t(time->timing() == Timing::Slowest ? t.maximumUs : t.typicalUs) * 1000;
+    }
 }
 
 bool FlashPart::transfer(uint8_t opcode, std::optional<uint32_t> address, const uint8_t* out, unsigned outLength,
@@ -139,7 +147,7 @@ void FlashPart::readStatus(uint8_t* in, unsigned inLength) {
 
 void FlashPart::writeStatus(const uint8_t* out, unsigned outLength) {
     if (outLength > 0) status = uint8_t((status & ~SR_WRITABLE) | (out[0] & SR_WRITABLE));
-    endWriteCycle();
+    endWriteCycle(uint8_t(WriteCycle::StatusWrite));
 }
 
 // Programming can only clear bits.
@@ -150,7 +158,7 @@ void FlashPart::program(uint32_t address, const uint8_t* out, unsigned outLength
             if (faults.programDeadAt != a) contents[a] &= out[i];
         }
     }
-    endWriteCycle();
+    endWriteCycle(uint8_t(WriteCycle::Program));
 }
 
 void FlashPart::eraseSector(uint32_t address) {
@@ -159,7 +167,7 @@ void FlashPart::eraseSector(uint32_t address) {
         auto first = contents.begin() + sector * SECTOR_BYTES;
         std::fill(first, first + SECTOR_BYTES, 0xFF);
     }
-    endWriteCycle();
+    endWriteCycle(uint8_t(WriteCycle::SectorErase));
 }
 
 void FlashPart::eraseChip() {
@@ -167,7 +175,7 @@ void FlashPart::eraseChip() {
         if (protectedNow() || faults.eraseDeadSector == a / SECTOR_BYTES) continue;
         std::fill(contents.begin() + a, contents.begin() + a + SECTOR_BYTES, 0xFF);
     }
-    endWriteCycle();
+    endWriteCycle(uint8_t(WriteCycle::ChipErase));
 }
 
 }  // namespace sim

@@ -42,7 +42,7 @@ bool Names(const E2eCase& c, Target target) {
 // Why the simulated machine cannot run a case as the host does; empty when it can.
 std::string NotOnTheSimulatedMachine(const E2eCase& c) {
     if (!Names(c, Target::Host)) return "not a host case";
-    if (c.readFault) return "a failing disk";
+    if (c.readFault || !c.closeFault.empty() || c.fileSizeLimit) return "a failing or full disk";
     for (const SetupStep& step : c.setup)
         if (step.fifo || step.sparseSize) return "a FIFO or a file of gigabytes, which FAT cannot hold";
     for (const std::string& word : c.words)
