@@ -16,6 +16,7 @@
 #include "tests/e2e/case_checks.h"
 #include "tests/e2e/e2e_case.h"
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/sim_machine_file.h"
 #include "tests/e2e/uefi_boot.h"
 
 namespace {
@@ -87,15 +88,10 @@ TEST(E2eUefi, CasesOfTheUefiTargetInOneBootOfQemuWithOvmf) {
     RunAndCompare(cases, UefiMachine::Bare, "bare");
 }
 
-// The first case of the table with these words, with no input at all and
-// the host's run of it as what is expected: its output, status and final
-// flash images (kept as files host0.bin, host1.bin beside the case).
-E2eCase AtEndOfInputOnTheHost(const std::vector<std::string>& words, const fs::path& work) {
-    E2eCase c;
-    for (const E2eCase& t : Table().cases)
-        if (t.words == words && c.name.empty()) c = t;
-    EXPECT_FALSE(c.name.empty()) << "no case with these words";
-    c.name += ", at the end of input";
+// The host's run of C with no input as what is expected: its output,
+// status and final flash images (kept as files host0.bin, host1.bin beside
+// the case).
+E2eCase OnTheHost(E2eCase c, const fs::path& work) {
     c.input.clear();
     c.checks.clear();
     c.protocolFaultsExpected = false;
@@ -104,7 +100,7 @@ E2eCase AtEndOfInputOnTheHost(const std::vector<std::string>& words, const fs::p
     fs::create_directories(host);
     RunSetup(c, host, BuildDir());
     std::vector<std::string> argv = {(BuildDir() / "tvnprog").string()};
-    argv.insert(argv.end(), words.begin(), words.end());
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
     const ProgramRun run = RunProgram(argv, host, "");
     c.expectedOut = run.out;
     c.expectedStatus = run.status;
@@ -121,17 +117,56 @@ E2eCase AtEndOfInputOnTheHost(const std::vector<std::string>& words, const fs::p
     return c;
 }
 
+// The first case of the table with these words, at the end of input on the host.
+E2eCase AtEndOfInputOnTheHost(const std::vector<std::string>& words, const fs::path& work) {
+    E2eCase c;
+    for (const E2eCase& t : Table().cases)
+        if (t.words == words && c.name.empty()) c = t;
+    EXPECT_FALSE(c.name.empty()) << "no case with these words";
+    c.name += ", at the end of input";
+    return OnTheHost(c, work);
+}
+
+// The default bench's machine with adapter 0's part busy for 1.5 s after an erase.
+SimMachine WithALongErase(const fs::path& work) {
+    const fs::path dir = work / "long_erase";
+    fs::create_directories(dir);
+    RunProgram({(BuildDir() / "tvnbench").string(), "init"}, dir, "");
+    SimMachine machine = SimMachineOfBench(dir / "tvnbench").machine;
+    machine.adapters[0].eraseMicroseconds = 1500000;
+    fs::remove_all(dir);
+    return machine;
+}
+
 TEST(E2eUefi, FlashImageAndConfigurationCasesOnSimulatedAdaptersInOneBoot) {
     std::vector<UefiCase> cases;
     // Input that ends at once: the shell's NUL device in both modes, and a
     // file that holds only its byte order mark (the shell refuses to
     // redirect from an empty file).
-    static std::vector<E2eCase> endOfInput;
+    static std::vector<E2eCase> hostRuns;
+    hostRuns.clear();
+    hostRuns.reserve(8);  // the cases below point into it
     const fs::path scratch = fs::temp_directory_path() / ("tvn-e2e-uefi-host-" + std::to_string(getpid()));
-    for (const char* words : {"/m", "/mv"}) endOfInput.push_back(AtEndOfInputOnTheHost({words}, scratch));
-    for (const E2eCase& c : endOfInput)
+    for (const char* words : {"/m", "/mv"}) hostRuns.push_back(AtEndOfInputOnTheHost({words}, scratch));
+    for (const E2eCase& c : hostRuns)
         for (const char* redirection : {"< NUL", "<a NUL", "< sim\\bom.txt"})
             cases.push_back({&c, nullptr, redirection});
+    // The status poll's time floor carries an erase of 1.5 s; without it the
+    // poll gives up as on a part that stays busy (the host's run with that
+    // fault). The driver's machine stands in for the bench on both.
+    static SimMachine longErase;
+    longErase = WithALongErase(scratch);
+    E2eCase reset;
+    reset.area = "flash";
+    reset.name = "x with a sector erase of 1.5 s";
+    reset.words = {"/x"};
+    hostRuns.push_back(OnTheHost(reset, scratch));
+    E2eCase stuck = reset;
+    stuck.name = "x with a sector erase of 1.5 s, the poll's time floor taken out";
+    stuck.setup = {SetupStep{{"fault", "0", "busy-after-opcode", "52"}}};
+    hostRuns.push_back(OnTheHost(stuck, scratch));
+    cases.push_back({&hostRuns[hostRuns.size() - 2], &longErase});
+    cases.push_back({&hostRuns.back(), &longErase, "", "TVNNOFLR.EFI"});
     std::string left;
     for (const E2eCase& c : Table().cases) {
         if (c.area != "flash" && c.area != "image" && c.area != "config") continue;

@@ -105,7 +105,13 @@ std::string Stage(const std::vector<UefiCase>& cases, const fs::path& buildDir, 
     for (size_t i = 0; i < cases.size(); ++i) {
         const E2eCase& c = *cases[i].c;
         const fs::path folder = stage / CaseFolder(i);
-        std::string line = "\\TVNPROG.EFI";
+        const std::string& program = cases[i].program;
+        if (!fs::exists(stage / program)) {
+            const fs::path built = fs::exists(buildDir / program) ? buildDir / program : buildDir / "tests" / program;
+            if (!fs::exists(built)) return "case \"" + c.name + "\": " + built.string() + " is not built";
+            fs::copy_file(built, stage / program);
+        }
+        std::string line = "\\" + program;
         for (const std::string& word : c.words) {
             if (!PlainWord(word)) return "case \"" + c.name + "\": the word \"" + word + "\" cannot pass the shell";
             line += " " + word;

@@ -39,6 +39,7 @@ struct UefiCase {
     // How the shell gives the program its input, when not as the case's
     // input says ("< NUL" for none, else "<a" from a file).
     std::string inputRedirection;
+    std::string program = "TVNPROG.EFI";  // of BUILD_DIR, or of BUILD_DIR/tests
 };
 
 enum class UefiMachine { Bare, Simulated };
