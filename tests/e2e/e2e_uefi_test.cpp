@@ -73,6 +73,9 @@ void RunAndCompare(const std::vector<UefiCase>& cases, UefiMachine machine, cons
         CheckProtocolFaults(c, run.folder);
         for (const Check& check : c.checks) RunCheck(check, run.folder);
         if (more) more(run);
+        if (run.report.busyStatusReads)
+            std::printf("%s: %u status reads while the part was busy in real time\n", c.name.c_str(),
+                        unsigned(run.report.busyStatusReads));
     }
     if (!testing::Test::HasFailure())
         fs::remove_all(work);
@@ -127,13 +130,13 @@ E2eCase AtEndOfInputOnTheHost(const std::vector<std::string>& words, const fs::p
     return OnTheHost(c, work);
 }
 
-// The default bench's machine with adapter 0's part busy for 1.5 s after an erase.
-SimMachine WithALongErase(const fs::path& work) {
+// The default bench's machine with adapter 0's part busy for this long after an erase.
+SimMachine WithALongErase(const fs::path& work, uint32_t microseconds) {
     const fs::path dir = work / "long_erase";
     fs::create_directories(dir);
     RunProgram({(BuildDir() / "tvnbench").string(), "init"}, dir, "");
     SimMachine machine = SimMachineOfBench(dir / "tvnbench").machine;
-    machine.adapters[0].eraseMicroseconds = 1500000;
+    machine.adapters[0].eraseMicroseconds = microseconds;
     fs::remove_all(dir);
     return machine;
 }
@@ -151,22 +154,29 @@ TEST(E2eUefi, FlashImageAndConfigurationCasesOnSimulatedAdaptersInOneBoot) {
     for (const E2eCase& c : hostRuns)
         for (const char* redirection : {"< NUL", "<a NUL", "< sim\\bom.txt"})
             cases.push_back({&c, nullptr, redirection});
-    // The status poll's time floor carries an erase of 1.5 s; without it the
+    // A sector erase of 1.5 s succeeds. Under QEMU without KVM the poll's
+    // 500,000 status reads take longer than that (some 4 us each), so the
+    // erase that shows the time floor at work is one of 5.5 s, below the
+    // floor of 6 s and beyond what the reads last: without the floor the
     // poll gives up as on a part that stays busy (the host's run with that
-    // fault). The driver's machine stands in for the bench on both.
-    static SimMachine longErase;
-    longErase = WithALongErase(scratch);
+    // fault). The driver's machine stands in for the bench on these.
+    static SimMachine erase1500ms, erase5500ms;
+    erase1500ms = WithALongErase(scratch, 1500000);
+    erase5500ms = WithALongErase(scratch, 5500000);
     E2eCase reset;
     reset.area = "flash";
-    reset.name = "x with a sector erase of 1.5 s";
     reset.words = {"/x"};
+    reset.name = "x with a sector erase of 1.5 s";
     hostRuns.push_back(OnTheHost(reset, scratch));
+    cases.push_back({&hostRuns.back(), &erase1500ms});
+    reset.name = "x with a sector erase of 5.5 s";
+    hostRuns.push_back(OnTheHost(reset, scratch));
+    cases.push_back({&hostRuns.back(), &erase5500ms});
     E2eCase stuck = reset;
-    stuck.name = "x with a sector erase of 1.5 s, the poll's time floor taken out";
+    stuck.name = "x with a sector erase of 5.5 s, the poll's time floor taken out";
     stuck.setup = {SetupStep{{"fault", "0", "busy-after-opcode", "52"}}};
     hostRuns.push_back(OnTheHost(stuck, scratch));
-    cases.push_back({&hostRuns[hostRuns.size() - 2], &longErase});
-    cases.push_back({&hostRuns.back(), &longErase, "", "TVNNOFLR.EFI"});
+    cases.push_back({&hostRuns.back(), &erase5500ms, "", "TVNNOFLR.EFI"});
     std::string left;
     for (const E2eCase& c : Table().cases) {
         if (c.area != "flash" && c.area != "image" && c.area != "config") continue;

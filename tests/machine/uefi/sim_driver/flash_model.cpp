@@ -125,6 +125,7 @@ bool FlashModel::Transfer(uint8_t opcode, bool hasAddress, uint32_t address, con
     if (Set(faults.noPart)) return false;
     const PartOpcodes own = OpcodesOf(spec.chip);
     if (opcode == OP_RDSR) {
+        if (SimRealTimeBusy(number)) SimBusyStatusRead();
         for (unsigned i = 0; i < inLength; ++i) in[i] = StatusRegister();
         if (busyReadsLeft > 0) --busyReadsLeft;
         return true;

@@ -16,6 +16,8 @@
 
 // Provided by the driver: counts a break of the register protocol.
 void SimProtocolFault(const char* what);
+// Provided by the driver: counts a status read that found the part busy in real time.
+void SimBusyStatusRead(void);
 // Provided by the driver: the part of adapter NUMBER stays busy for this long
 // in real time from now; and whether that time is still running.
 void SimStartRealTimeBusy(unsigned number, uint32_t microseconds);

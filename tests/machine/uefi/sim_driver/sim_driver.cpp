@@ -339,6 +339,8 @@ void SimProtocolFault(const char* what) {
     }
 }
 
+void SimBusyStatusRead(void) { ++g_Report.busyStatusReads; }
+
 // A boot-services timer per adapter: its event is signalled when the time is up.
 void SimStartRealTimeBusy(unsigned number, uint32_t microseconds) {
     if (!g_BusyTimers[number] && EFI_ERROR(g_Boot->CreateEvent(EVT_TIMER, 0, nullptr, nullptr, &g_BusyTimers[number])))

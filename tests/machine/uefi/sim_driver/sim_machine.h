@@ -85,6 +85,7 @@ struct SimReport {
     uint32_t adapterCount;      // the flash contents that came back
     uint32_t protocolFaults;    // breaks of the register protocol, as the simulator counts them
     uint32_t refusedAccesses;   // Io and Mem accesses refused outside a bridge's apertures
+    uint32_t busyStatusReads;   // status reads answered busy while a part's real-time busy lasted
     uint32_t flashStatus[SIM_MAX_ADAPTERS];  // each part's status register at the end
     char firstFault[160];       // the first protocol fault's description, zero-ended
 };
