@@ -9,5 +9,6 @@ endforeach()
 add_library(tvn_system STATIC ${TVN_SYSTEM_SOURCES})
 target_include_directories(tvn_system PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(tvn_system PRIVATE ${TVN_SYSTEM_FLAGS})
-# The system code reaches the machine only through machine/machine.h; the host
-# implementation of it lives in machine/bench (tvn_machine_bench).
+# The system code reaches the machine only through machine/machine.h and
+# machine/exclusive_file.h, and links no implementation of them: each program
+# links its machine layer (cmake/machine_layer.cmake).

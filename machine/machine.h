@@ -1,7 +1,9 @@
 // The machine layer: every primitive through which the system code reaches the
-// PC. There are two implementations: machine/dos (the real thing, BIOS calls,
-// IN/OUT, the protected-mode switch) and machine/bench (the simulated PC of the
-// virtual bench). Nothing above this header knows which one it runs on.
+// PC. Each program links one implementation: machine/dos (the real thing, BIOS
+// calls, IN/OUT, the protected-mode switch), machine/uefi (the firmware's root
+// bridges under the UEFI Shell), machine/linux (the PCI bus of a running Linux
+// through sysfs) and machine/bench (the simulated PC of the virtual bench).
+// Nothing above this header knows which one it runs on.
 //
 // Freestanding: <stdint.h> only.
 #pragma once

@@ -38,6 +38,10 @@ struct FlashFaults {
 // The flash part on the SPI bus of one controller.
 class FlashPart {
 public:
+    // The status bits a status write sets (2, 3, 4 and 7); the part keeps them
+    // through a power cycle.
+    static constexpr uint8_t WRITABLE_STATUS = 0x9C;
+
     explicit FlashPart(ChipType type);
 
     // Whether a command of this opcode may have this read flag, address phase

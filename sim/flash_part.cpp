@@ -10,7 +10,8 @@ namespace sim {
 namespace {
 
 constexpr uint8_t OP_WRSR = 0x01, OP_PP = 0x02, OP_READ = 0x03, OP_WRDI = 0x04, OP_RDSR = 0x05, OP_WREN = 0x06;
-constexpr uint8_t SR_BUSY = 0x01, SR_LATCH = 0x02, SR_PROTECT = 0x8C, SR_WRITABLE = 0x9C;
+constexpr uint8_t SR_BUSY = 0x01, SR_LATCH = 0x02, SR_PROTECT = 0x8C;
+constexpr uint8_t SR_WRITABLE = FlashPart::WRITABLE_STATUS;
 constexpr uint32_t SECTOR_BYTES = 0x10000;
 
 struct PartOpcodes {
@@ -63,15 +64,17 @@ std::string Describe(bool read, bool address, unsigned minLength, unsigned maxLe
 
 }  // namespace
 
+// Every command passes here, so the check comes first and the text is only
+// made for a command that breaks its shape.
 std::optional<std::string> FlashPart::shapeFault(uint8_t opcode, bool read, bool hasAddress, unsigned length) {
-    char head[48];
-    std::snprintf(head, sizeof head, "opcode 0x%02X", opcode);
     const std::optional<CommandShape> shape = ShapeOf(opcode);
-    const std::string sent = Describe(read, hasAddress, length, length);
-    if (!shape) return std::string(head) + " is no command of the flash parts (sent with " + sent + ")";
-    if (read == shape->read && hasAddress == shape->address && length >= shape->minLength &&
+    if (shape && read == shape->read && hasAddress == shape->address && length >= shape->minLength &&
         length <= shape->maxLength)
         return std::nullopt;
+    char head[48];
+    std::snprintf(head, sizeof head, "opcode 0x%02X", opcode);
+    const std::string sent = Describe(read, hasAddress, length, length);
+    if (!shape) return std::string(head) + " is no command of the flash parts (sent with " + sent + ")";
     return std::string(head) + " (" + shape->name + ") sent with " + sent + "; it takes " +
            Describe(shape->read, shape->address, shape->minLength, shape->maxLength);
 }
