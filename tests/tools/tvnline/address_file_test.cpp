@@ -159,6 +159,7 @@ TEST_F(MacFileTest, InitForceRewritesTheFileInPlaceForEveryNameAndKeepsItsMode) 
             EXPECT_TRUE(Contains(Tvnline({"mac", "show", name}).out, "next:            12-34-56-00-01-01\n")) << name;
     }
     ASSERT_EQ(chmod((cwd_ / "tvnmac").c_str(), 0644), 0);
+    WriteBytes("b/tvnlog.log", {});
     const ProgramRun onB = RunProgram({(BuildDir() / "tvnprog").string(), "/m"}, cwd_ / "b", "ABCDEFGHIJKLMNOP\ny\n");
     EXPECT_TRUE(Contains(onB.out, "MAC Address = 12-34-56-00-01-01\n")) << onB.out;
     EXPECT_TRUE(Contains(Market("ABCDEFGHIJKLMNOQ").out, "MAC Address = 12-34-56-00-01-02\n"));
