@@ -134,6 +134,8 @@ DosResult DosFiles::open(const std::string& name, uint8_t mode) {
     struct stat st {};
     if (::stat(path.host.c_str(), &st) != 0) return Error(DOS_FILE_NOT_FOUND);
     if (S_ISDIR(st.st_mode)) return Error(DOS_ACCESS_DENIED);
+    // DOS sizes and positions are 32 bits: a larger file would show its size modulo 4 GiB.
+    if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > UINT32_MAX) return Error(DOS_ACCESS_DENIED);
     static constexpr int FLAGS[] = {O_RDONLY, O_WRONLY, O_RDWR};
     // A FIFO or device stands for a DOS character device; opening it must not wait for a peer.
     // A file is readable for the share claim's locks also when the program only writes.

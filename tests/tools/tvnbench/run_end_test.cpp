@@ -81,6 +81,25 @@ TEST_F(RunEndTest, ASignalDuringAProgressLineShowsTheTerminalsCursorAgain) {
     EXPECT_NE(screen.find("\x1b[?25h", hidden), std::string::npos) << screen;
 }
 
+// A hang-up its caller ignores (nohup) does not end a write halfway.
+TEST_F(RunEndTest, ASignalTheCallerIgnoresStaysIgnored) {
+    for (const auto& program : Programs()) {
+        SCOPED_TRACE(program.back());
+        ASSERT_EQ(Tvnbench({"init"}).status, 0);
+        ASSERT_EQ(Tvnbench({"set", "--completion-reads", "0", "100"}).status, 0);  // a slow controller
+        const std::vector<uint8_t> image = MakeSampleImage(0x1E5A, 0x4100, 0x4000);
+        WriteBytes("fw.bin", image);
+        PipedProgram run({"/bin/bash", "-c", "trap '' HUP; exec " + Quoted(program) + "/w fw.bin"}, cwd_);
+        ASSERT_TRUE(run.ReadUntil("%")) << run.out();
+        run.Signal(SIGHUP);
+        EXPECT_EQ(run.Finish(), 0) << run.out();
+        EXPECT_NE(run.out().find("Write flash OK"), std::string::npos) << run.out();
+        std::vector<uint8_t> expected = image;
+        expected.resize(262144, 0xFF);
+        EXPECT_TRUE(ReadBytes("tvnbench/adapter0.bin") == expected);
+    }
+}
+
 TEST_F(RunEndTest, ABenchThatCannotBeSavedIsLeftAsItWasAndTheRunEndsWithStatus2) {
     ASSERT_EQ(Tvnbench({"init"}).status, 0);
     const std::vector<uint8_t> json = ReadBytes("tvnbench/bench.json"), image = ReadBytes("tvnbench/adapter0.bin");
