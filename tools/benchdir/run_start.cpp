@@ -1,5 +1,6 @@
 #include "tools/benchdir/run_start.h"
 
+#include "tools/benchdir/lost_image.h"
 #include "tools/benchdir/register_trace.h"
 
 namespace benchdir {
@@ -12,6 +13,7 @@ bool StartRun(Bench& bench) {
     bench.protocolFaultsNotKept = 0;
     if (!SaveBench(bench)) return false;
     KeepBenchCurrent(bench);
+    EndOnLostImage(bench);
     return true;
 }
 

@@ -54,6 +54,8 @@ TEST_F(PcTest, AHardLinkToTheBenchIsNoFileOfDriveC) {
     EXPECT_EQ(files.open("IMAGE.BIN", 0).error, tvnpc::DOS_ACCESS_DENIED);
     EXPECT_EQ(files.open("IMAGE.BIN", 2).error, tvnpc::DOS_ACCESS_DENIED);
     EXPECT_EQ(files.create("IMAGE.BIN").error, tvnpc::DOS_ACCESS_DENIED);
+    EXPECT_EQ(files.remove("IMAGE.BIN").error, tvnpc::DOS_ACCESS_DENIED);
+    EXPECT_EQ(files.rename("IMAGE.BIN", "OTHER.BIN").error, tvnpc::DOS_ACCESS_DENIED);
     EXPECT_EQ(Content(cwd_ / "tvnbench/adapter0.bin"), "flash");
 }
 
