@@ -1,5 +1,5 @@
-// tvnline log check over logs that /m wrote on both targets, and over records
-// that are not what /m writes.
+// tvnline log check over logs that /m wrote in both programs (tvnprog and
+// TVNPROG.COM), and over records that are not what /m writes.
 #include "tests/tools/tvnline/line_fixture.h"
 #include <unistd.h>
 
