@@ -65,6 +65,7 @@ bool ParseResources(const char* text, std::size_t length, PciResource bars[PCI_B
 }
 
 bool ParseLockdown(const char* text, std::size_t length, char* mode, std::size_t modeSize) {
+    if (length == 0) return false;
     const char* open = static_cast<const char*>(std::memchr(text, '[', length));
     if (!open) return false;
     const char* close = static_cast<const char*>(std::memchr(open, ']', length - std::size_t(open - text)));
