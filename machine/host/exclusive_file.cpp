@@ -19,9 +19,13 @@ ExclusiveOpen OpenExclusive(const char* name, FILE** file) {
         return EXCLUSIVE_IN_USE;
     }
     *file = fdopen(fd, "r+b");
-    if (*file) return EXCLUSIVE_OPENED;
-    close(fd);
-    return EXCLUSIVE_FAILED;
+    if (!*file) {
+        close(fd);
+        return EXCLUSIVE_FAILED;
+    }
+    // Unbuffered: a write that fails halfway leaves nothing in the stream that its close would write.
+    setvbuf(*file, nullptr, _IONBF, 0);
+    return EXCLUSIVE_OPENED;
 }
 
 void WaitBeforeRetry(void) { std::this_thread::sleep_for(std::chrono::milliseconds(55)); }
