@@ -1,6 +1,7 @@
 #include "machine/linux/lowest_primitives.h"
 
 #include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +30,12 @@ void LocalTime(std::tm* now, long* microseconds) {
     *microseconds = long(tv.tv_usec);
 }
 
+uint64_t MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
+}
+
 }  // namespace
 
-LinuxPrimitives g_LinuxPrimitives = {Load, Store, PortRead, PortWrite, LocalTime};
+LinuxPrimitives g_LinuxPrimitives = {Load, Store, PortRead, PortWrite, LocalTime, MonotonicNs};

@@ -1,6 +1,6 @@
 // The lowest primitives of the Linux layer: one volatile 32-bit load or store
 // in a mapped memory BAR, one transfer on a function's I/O resource file, and
-// the local time. Everything above them (the walk, the mappings and their
+// the local time and the monotonic clock. Everything above them (the walk, the mappings and their
 // bounds, the refusals) is the same for the program and for the tests, which
 // replace only this table to run the layer over the simulated PC.
 #pragma once
@@ -16,6 +16,7 @@ struct LinuxPrimitives {
     bool (*portRead)(int fd, uint64_t offset, uint16_t port, unsigned width, uint32_t* value);
     bool (*portWrite)(int fd, uint64_t offset, uint16_t port, unsigned width, uint32_t value);
     void (*localTime)(std::tm* now, long* microseconds);
+    uint64_t (*monotonicNs)(void);  // CLOCK_MONOTONIC: never set back, whatever the date does
 };
 
 extern LinuxPrimitives g_LinuxPrimitives;

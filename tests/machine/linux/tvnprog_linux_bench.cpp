@@ -2,8 +2,8 @@
 // ./tvnbench, for the end-to-end table. The Linux layer runs as it is (the
 // sysfs walk, the resource files and their mappings, the refusals) over a fake
 // sysfs tree that lists the bench's PCI functions; only its lowest primitives
-// (the volatile load and store, the port transfer, the local time) go to the
-// simulated PC instead of the hardware. A PC running Linux has its A20 line
+// (the volatile load and store, the port transfer, the local time, the
+// monotonic clock) go to the simulated PC instead of the hardware. A PC running Linux has its A20 line
 // on (the kernel turns it on at boot, and the program never touches the
 // gate), so each memory access reaches the bench with its line on, and the
 // bench's own gate is left as it was. The bench is kept as build/tvnprog
@@ -102,6 +102,14 @@ void ListFunctions(const sim::Machine& machine, FakeSysfs& sysfs) {
     }
 }
 
+// The bench's virtual clock. With timing off the bench models no time and every wait has passed at
+// once, as on the bench's own stopwatch: each reading is then an hour after the one before.
+uint64_t MonotonicNs() {
+    static uint64_t hours = 0;
+    const sim::Timekeeper& time = Machine().time;
+    return time.timing() == sim::Timing::Off ? ++hours * 3600000000000ull : time.now();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,7 +129,7 @@ int main(int argc, char** argv) {
     FakeSysfs sysfs(g_tree);
     ListFunctions(bench->machine, sysfs);
     UseFakeSystemRootForTests(tree);
-    g_LinuxPrimitives = {Load, Store, PortRead, PortWrite, LocalTime};
+    g_LinuxPrimitives = {Load, Store, PortRead, PortWrite, LocalTime, MonotonicNs};
     benchdir::KeepBenchCurrent(*bench);
     benchdir::StartRegisterTrace(*bench);
     std::atexit(AtExit);
