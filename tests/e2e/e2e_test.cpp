@@ -1,6 +1,7 @@
-// Runs every case of tests/e2e/cases on the targets it names, with the same
-// expectations: the host tvnprog, TVNPROG.COM under the emulated PC (tvnpc),
-// and the Linux machine layer over the bench (tests/tvnprog-linux-bench).
+// Runs every case of tests/e2e/cases on the host tvnprog, on TVNPROG.COM under
+// the emulated PC (tvnpc) and on the Linux machine layer over the bench
+// (tests/tvnprog-linux-bench), with the same expectations; the cases that name
+// the UEFI target also run in e2e_uefi_test.cpp.
 #include <sys/stat.h>
 #include <unistd.h>
 
