@@ -1,5 +1,6 @@
-# Collects the system code per folder. TVN_SYSTEM_SOURCES is what the DOS build
-# compiles too; tvn_system is the host's static library of it.
+# Collects the system code per folder. TVN_SYSTEM_SOURCES is what every target
+# compiles (the freestanding images with their own flags); tvn_system is the
+# host's static library of it.
 set(TVN_SYSTEM_SOURCES "")
 foreach(dir ${TVN_SYSTEM_DIRS})
   file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)

@@ -1,6 +1,7 @@
 // What each target's runtime supplies to the shared stream logic (stream.cpp):
-// raw byte transfers on its own handles, with no text conversion. The DOS
-// runtime maps them onto INT 21h handles.
+// raw byte transfers on its own handles, with no text conversion. machine/dos
+// maps them onto INT 21h handles, machine/uefi onto the UEFI Shell's file
+// handles and console.
 #pragma once
 
 #include <stddef.h>

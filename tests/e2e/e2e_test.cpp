@@ -1,5 +1,6 @@
-// Runs every case of tests/e2e/cases on both targets: the host tvnprog, and
-// TVNPROG.COM under the emulated PC (tvnpc), with the same expectations.
+// Runs every case of tests/e2e/cases on the host tvnprog and on TVNPROG.COM
+// under the emulated PC (tvnpc), with the same expectations; the cases that name
+// the UEFI target also run in e2e_uefi_test.cpp.
 #include <sys/stat.h>
 #include <unistd.h>
 
