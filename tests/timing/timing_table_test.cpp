@@ -13,16 +13,24 @@
 #include <string>
 #include <tuple>
 
+#include "sim/part_times.h"
 #include "sim/timekeeper.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const PARTS[] = {"AT25F2048", "Winbond", "PM25LV020", "PM25LD020C"};
+struct Part {
+    const char* name;
+    sim::ChipType chip;
+};
+const Part PARTS[] = {{"AT25F2048", sim::ChipType::AT25F2048},
+                      {"Winbond", sim::ChipType::Winbond},
+                      {"PM25LV020", sim::ChipType::PM25LV020},
+                      {"PM25LD020C", sim::ChipType::PM25LD020C}};
 const char* const KINDS[] = {"io", "memory"};
 
-using Case = std::tuple<const char*, const char*, std::string>;  // part, kind, machine speed
+using Case = std::tuple<Part, const char*, std::string>;  // part, kind, machine speed
 
 fs::path BuildDir() { return fs::absolute(std::getenv("TVN_BUILD_DIR") ? std::getenv("TVN_BUILD_DIR") : "."); }
 
@@ -34,7 +42,7 @@ protected:
         dir_ = pattern;
         const auto& [part, kind, speed] = GetParam();
         const std::string adapter = std::string(kind) + ":1E5A:" + (std::string(kind) == "io" ? "4100" : "4120") +
-                                    ":" + part + (std::string(kind) == "io" ? "" : ":02:00:FE100000");
+                                    ":" + part.name + (std::string(kind) == "io" ? "" : ":02:00:FE100000");
         ASSERT_EQ(Run(Tool("tvnbench") + " init --adapter " + adapter), 0);
         ASSERT_EQ(Run(Tool("tvnbench") + " set --timing slowest --machine-speed " + speed), 0);
         ASSERT_EQ(Run(Tool("tvnbench") + " sample-image image.bin --size 262144"), 0);
@@ -60,12 +68,22 @@ protected:
         return text.str();
     }
 
+    // The virtual time of the last run as bench.json keeps it.
+    uint64_t LastRunUs() const {
+        std::stringstream text;
+        text << std::ifstream(dir_ / "tvnbench" / "bench.json").rdbuf();
+        const std::string json = text.str();
+        const size_t at = json.find("\"elapsedMicroseconds\": ");
+        return at == std::string::npos ? 0 : std::stoull(json.substr(at + 23));
+    }
+
     fs::path dir_;
 };
 
 TEST_P(TimingTable, WholeWriteEraseResetAndManufacturingSucceed) {
     EXPECT_NE(Program("/c 0 /w image.bin").find("Write flash OK"), std::string::npos);
     EXPECT_NE(Program("/c 0 /e").find("Erase OK"), std::string::npos);
+    EXPECT_GE(LastRunUs(), 4ull * sim::TimesOf(std::get<0>(GetParam()).chip).sectorErase.maximumUs);
     const std::string reset = Program("/c 0 /x");
     EXPECT_EQ(reset.find("Failed"), std::string::npos) << reset;
     EXPECT_NE(Program("/c 0 /m", "SERIAL0123456789\ny\n").find("\nOK"), std::string::npos);
@@ -75,12 +93,12 @@ std::string Name(const ::testing::TestParamInfo<Case>& info) {
     std::string speed = std::get<2>(info.param);
     for (char& c : speed)
         if (c == '-') c = '_';
-    return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param) + "_" + speed;
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param) + "_" + speed;
 }
 
 std::vector<Case> Cases() {
     std::vector<Case> cases;
-    for (const char* part : PARTS)
+    for (const Part& part : PARTS)
         for (const char* kind : KINDS)
             for (const sim::MachineSpeed& speed : sim::MachineSpeeds()) cases.emplace_back(part, kind, speed.name);
     return cases;
