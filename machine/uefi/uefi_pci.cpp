@@ -94,9 +94,7 @@ EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL* CurrentRootBridge(void) {
 void MachUseHostBridge(uint16_t hostBridge) { g_Uefi.currentBridge = hostBridge; }
 
 void MachPciFindDevice(uint16_t vendorId, uint16_t deviceId, uint16_t index, PciBiosRegs* out) {
-    const PciFound found = PciFindDevice(g_RootBridges, vendorId, deviceId, index);
-    PciFoundToRegs(found, out);
-    out->hostBridge = uint16_t(found.source);
+    PciFoundToRegs(PciFindDevice(g_RootBridges, vendorId, deviceId, index), out);
 }
 
 // Through the current bridge: the bus numbers of two segments, or of two
