@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "sim/adapter.h"
+#include "sim/part_times.h"
 
 namespace sim {
 
@@ -92,10 +93,14 @@ uint8_t FlashPart::statusRegister() const {
 
 bool FlashPart::protectedNow() const { return (statusRegister() & SR_PROTECT) != 0; }
 
-void FlashPart::endWriteCycle() {
+void FlashPart::endWriteCycle(uint8_t cycle) {
     ++writeCycles_;
     status &= ~SR_LATCH;
     busyReadsLeft = busyStatusReads;
+    if (time && time->timing() != Timing::Off) {
+        const CycleTime& t = TimesOf(type).of(WriteCycle(cycle));
+        busyUntil_ = time->now() + uint64_t(time->timing() == Timing::Slowest ? t.maximumUs : t.typicalUs) * 1000;
+    }
 }
 
 bool FlashPart::transfer(uint8_t opcode, std::optional<uint32_t> address, const uint8_t* out, unsigned outLength,
@@ -142,7 +147,7 @@ void FlashPart::readStatus(uint8_t* in, unsigned inLength) {
 
 void FlashPart::writeStatus(const uint8_t* out, unsigned outLength) {
     if (outLength > 0) status = uint8_t((status & ~SR_WRITABLE) | (out[0] & SR_WRITABLE));
-    endWriteCycle();
+    endWriteCycle(uint8_t(WriteCycle::StatusWrite));
 }
 
 // Programming can only clear bits.
@@ -153,7 +158,7 @@ void FlashPart::program(uint32_t address, const uint8_t* out, unsigned outLength
             if (faults.programDeadAt != a) contents[a] &= out[i];
         }
     }
-    endWriteCycle();
+    endWriteCycle(uint8_t(WriteCycle::Program));
 }
 
 void FlashPart::eraseSector(uint32_t address) {
@@ -162,7 +167,7 @@ void FlashPart::eraseSector(uint32_t address) {
         auto first = contents.begin() + sector * SECTOR_BYTES;
         std::fill(first, first + SECTOR_BYTES, 0xFF);
     }
-    endWriteCycle();
+    endWriteCycle(uint8_t(WriteCycle::SectorErase));
 }
 
 void FlashPart::eraseChip() {
@@ -170,7 +175,7 @@ void FlashPart::eraseChip() {
         if (protectedNow() || faults.eraseDeadSector == a / SECTOR_BYTES) continue;
         std::fill(contents.begin() + a, contents.begin() + a + SECTOR_BYTES, 0xFF);
     }
-    endWriteCycle();
+    endWriteCycle(uint8_t(WriteCycle::ChipErase));
 }
 
 }  // namespace sim

@@ -17,12 +17,27 @@ namespace fs = std::filesystem;
 
 using RunEndTest = BenchDirTest;
 
-// The programs on the bench: tvnprog and, when it is built, TVNPROG.COM on tvnpc.
-std::vector<std::vector<std::string>> Programs() {
-    std::vector<std::vector<std::string>> programs = {{(BuildDir() / "tvnprog").string()}};
-    const fs::path emulator = BuildDir() / "tvnpc", program = BuildDir() / "TVNPROG.COM";
+// The programs on the bench, in DIR: tvnprog and, when it is built, TVNPROG.COM on tvnpc.
+std::vector<std::vector<std::string>> Programs(const fs::path& dir = BuildDir()) {
+    std::vector<std::vector<std::string>> programs = {{(dir / "tvnprog").string()}};
+    const fs::path emulator = dir / "tvnpc", program = dir / "TVNPROG.COM";
     if (fs::exists(emulator) && fs::exists(program)) programs.push_back({emulator.string(), program.string()});
     return programs;
+}
+
+constexpr fs::perms READ_AND_RUN = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec;
+
+// Copies of the bench's programs in DIR (made for everyone to read and run), for
+// a user who cannot reach the build tree (a parent of it may be 0700).
+void CopyProgramsTo(const fs::path& dir) {
+    fs::create_directories(dir);
+    fs::permissions(dir, READ_AND_RUN);
+    for (const char* name : {"tvnprog", "tvnbench", "tvnpc", "TVNPROG.COM"}) {
+        if (!fs::exists(BuildDir() / name)) continue;
+        fs::copy_file(BuildDir() / name, dir / name, fs::copy_options::overwrite_existing);
+        fs::permissions(dir / name, READ_AND_RUN);
+    }
 }
 
 std::string Quoted(const std::vector<std::string>& words) {
@@ -107,14 +122,25 @@ TEST_F(RunEndTest, AnImageThatCannotBeWrittenStopsARunBeforeItChangesAnything) {
     WriteBytes("fw.bin", MakeSampleImage(0x1E5A, 0x4100, 0x1000));
     fs::permissions(Bench(), fs::perms::all);
     fs::permissions(Bench() / "adapter0.bin", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    // Permissions bind root only as another user.
+    // Permissions bind root only as another user, who runs copies of the
+    // programs beside the test's directory, open to everyone like it.
     std::vector<std::string> user;
+    fs::path programs = BuildDir();
     if (geteuid() == 0) {
         if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "root without setpriv";
         user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        programs = root_ / "programs";
+        CopyProgramsTo(programs);
+        fs::permissions(root_, READ_AND_RUN);
+        fs::permissions(cwd_, READ_AND_RUN);
+        std::vector<std::string> reach = user;
+        reach.insert(reach.end(), {"/bin/sh", "-c", "test -x \"$0\" && test -w \"$1\"",
+                                   (programs / "tvnprog").string(), Bench().string()});
+        if (RunProgram(reach, "/", "").status != 0)
+            GTEST_SKIP() << "user 65534 cannot reach " << root_ << " (a parent of the temporary directory is closed)";
     }
     const std::vector<uint8_t> image = ReadBytes("tvnbench/adapter0.bin"), json = ReadBytes("tvnbench/bench.json");
-    for (auto program : Programs()) {
+    for (auto program : Programs(programs)) {
         SCOPED_TRACE(program.back());
         program.insert(program.begin(), user.begin(), user.end());
         program.insert(program.end(), {"/w", "fw.bin"});
@@ -127,7 +153,7 @@ TEST_F(RunEndTest, AnImageThatCannotBeWrittenStopsARunBeforeItChangesAnything) {
     }
     // Looking at the bench needs no writing.
     std::vector<std::string> show = user;
-    show.insert(show.end(), {(BuildDir() / "tvnbench").string(), "show"});
+    show.insert(show.end(), {(programs / "tvnbench").string(), "show"});
     EXPECT_EQ(RunProgram(show, cwd_, "").status, 0);
 }
 

@@ -1,6 +1,6 @@
 // The bench's register trace: off by default; on, every run of tvnprog or of
 // TVNPROG.COM on tvnpc replaces tvnbench/trace.txt with a line for each
-// register access, the command it started decoded; both targets, running
+// register access, the command it started decoded; both programs, running
 // the same system code, leave the same trace.
 #include <algorithm>
 #include <fstream>
