@@ -1,6 +1,9 @@
 // tvnline mac init and show against what /m then does with the file.
 #include <sys/stat.h>
 
+#include <cstdio>
+
+#include "machine/exclusive_file.h"
 #include "tests/tools/tvnline/line_fixture.h"
 
 namespace {
@@ -163,6 +166,21 @@ TEST_F(MacFileTest, InitForceRewritesTheFileInPlaceForEveryNameAndKeepsItsMode) 
     const ProgramRun onB = RunProgram({(BuildDir() / "tvnprog").string(), "/m"}, cwd_ / "b", "ABCDEFGHIJKLMNOP\ny\n");
     EXPECT_TRUE(Contains(onB.out, "MAC Address = 12-34-56-00-01-01\n")) << onB.out;
     EXPECT_TRUE(Contains(Market("ABCDEFGHIJKLMNOQ").out, "MAC Address = 12-34-56-00-01-02\n"));
+}
+
+// A station that holds the file open alone (a /m in the middle of its
+// allocation) keeps it: --force gives up as /m does, and changes nothing.
+TEST_F(MacFileTest, InitForceWaitsForTheStationThatHoldsTheFileAndGivesUpAsMDoes) {
+    const std::vector<uint8_t> old = {0x12, 0x34, 0x56, 0, 0, 0x2A, 0, 0x12, 0x34, 0x56, 0, 0, 0x2B, 0};
+    WriteBytes("tvnmac", old);
+    FILE* station = nullptr;
+    ASSERT_EQ(OpenExclusive((cwd_ / "tvnmac").c_str(), &station), EXCLUSIVE_OPENED);
+    const ProgramRun run =
+        Tvnline({"mac", "init", "tvnmac", "--first", "12-34-56-00-01-01", "--last", "12-34-56-00-01-10", "--force"});
+    std::fclose(station);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "tvnline: tvnmac: is in use by another station; it was left as it was\n");
+    EXPECT_EQ(ReadBytes("tvnmac"), old);
 }
 
 }  // namespace

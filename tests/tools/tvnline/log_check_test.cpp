@@ -253,9 +253,13 @@ TEST_F(LogCheckTest, ALogLargerThanTheMemoryAllowedIsStreamed) {
         std::ofstream out(cwd_ / "big.log", std::ios::binary | std::ios::app);
         out << record;
     }
+#ifdef __SANITIZE_ADDRESS__
+    const std::string limit = "";  // AddressSanitizer reserves more address space than any such limit allows
+#else
+    const std::string limit = "ulimit -v 204800 && ";
+#endif
     const ProgramRun run = RunProgram(
-        {"/bin/sh", "-c", "ulimit -v 204800 && exec \"$0\" log check big.log", (BuildDir() / "tvnline").string()}, cwd_,
-        "");
+        {"/bin/sh", "-c", limit + "exec \"$0\" log check big.log", (BuildDir() / "tvnline").string()}, cwd_, "");
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_TRUE(Contains(run.out, "big.log: 3 records: 2 programmed, 0 range used up, 1 malformed\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, "malformed record: big.log line 2: 314572800 zero bytes (NUL fill)\n")) << run.out;
