@@ -156,10 +156,10 @@ TEST(E2eUefi, FlashImageAndConfigurationCasesOnSimulatedAdaptersInOneBoot) {
             cases.push_back({&c, nullptr, redirection});
     // A sector erase of 1.5 s succeeds. Under QEMU without KVM the poll's
     // 500,000 status reads take longer than that (some 4 us each), so the
-    // erase that shows the time floor at work is one of 5.5 s, below the
-    // floor of 6 s and beyond what the reads last: without the floor the
-    // poll gives up as on a part that stays busy (the host's run with that
-    // fault). The driver's machine stands in for the bench on these.
+    // erase that shows the time floor at work is one of 5.5 s, beyond what
+    // the reads last and within the 6 s floor that follows them: without the
+    // floor the poll gives up as on a part that stays busy (the host's run
+    // with that fault). The driver's machine stands in for the bench on these.
     static SimMachine erase1500ms, erase5500ms;
     erase1500ms = WithALongErase(scratch, 1500000);
     erase5500ms = WithALongErase(scratch, 5500000);
