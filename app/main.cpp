@@ -13,10 +13,6 @@
 #include "platform/adapters.h"
 #include "platform/phys_window.h"
 
-static const char* ChipName(uint8_t chipType) {
-    return g_ChipNames[chipType < CHIP_NAME_COUNT ? chipType : 0];
-}
-
 static void RunOperation(const CommandOptions* options) {
     switch (options->operation) {
     case OP_READ: ReadFlashToFile(options->fileName); break;
