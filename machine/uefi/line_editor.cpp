@@ -9,10 +9,9 @@ const CHAR16 KEY_ENTER = 0x0D;
 const CHAR16 NEW_LINE[] = {'\r', '\n', 0};
 const CHAR16 RUB_OUT[] = {'\b', ' ', '\b', 0};
 
-void Echo(const CHAR16* text) {
-    SIMPLE_TEXT_OUTPUT_INTERFACE* out = g_Uefi.system->ConOut;
-    out->OutputString(out, const_cast<CHAR16*>(text));
-}
+SIMPLE_TEXT_OUTPUT_INTERFACE* g_EchoTo;
+
+void Echo(const CHAR16* text) { g_EchoTo->OutputString(g_EchoTo, const_cast<CHAR16*>(text)); }
 
 // Waits for the next key; false when the console cannot give one.
 bool NextKey(EFI_INPUT_KEY* key) {
@@ -28,7 +27,8 @@ bool NextKey(EFI_INPUT_KEY* key) {
 
 }  // namespace
 
-size_t EditLine(char* line, size_t size) {
+size_t EditLine(char* line, size_t size, bool outputRedirected) {
+    g_EchoTo = outputRedirected && g_Uefi.system->StdErr ? g_Uefi.system->StdErr : g_Uefi.system->ConOut;
     size_t used = 0;
     EFI_INPUT_KEY key;
     while (NextKey(&key)) {

@@ -1,5 +1,6 @@
 // The operator's line at the firmware console: keys from ConIn, echo on
-// ConOut.
+// ConOut, or on StdErr when the shell has pointed ConOut at a file (`>a`),
+// so that the operator sees what is typed.
 #pragma once
 
 #include <stddef.h>
@@ -9,4 +10,4 @@
 // Stores the line followed by CR LF (as DOS delivers a console line) into
 // line[0..size) and returns its length; 0 when the console gives no keys.
 // size must be at least 3.
-size_t EditLine(char* line, size_t size);
+size_t EditLine(char* line, size_t size, bool outputRedirected);

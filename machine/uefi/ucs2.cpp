@@ -14,4 +14,4 @@ bool Ucs2ToAscii(const CHAR16* word, char* out, size_t size) {
     return false;
 }
 
-char Ucs2ToByte(CHAR16 c) { return c <= 0x7F ? char(c) : '?'; }
+char Ucs2ToByte(CHAR16 c) { return c <= 0xFF ? char(c) : '?'; }

@@ -13,5 +13,6 @@ size_t BytesToUcs2(const char* text, size_t length, CHAR16* out);
 // 0x7F) or the word does not fit.
 bool Ucs2ToAscii(const CHAR16* word, char* out, size_t size);
 
-// One character of input as a byte: ASCII as it is, anything else as '?'.
+// One character of input as a byte: Latin-1 (which is what the shell makes of
+// the bytes of an ASCII file) as it is, anything else as '?'.
 char Ucs2ToByte(CHAR16 c);

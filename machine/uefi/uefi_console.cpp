@@ -2,7 +2,10 @@
 // a file (`> out.txt` writes UCS-2, `>a out.txt` ASCII: the shell converts),
 // else to ConOut. Input comes from the shell's redirected standard input,
 // else from ConIn through the line editor. A shell handle is a file when it
-// has a position: the shell's console handles have none.
+// has a position: the shell's console handles have none. Input redirected
+// from a device (`< NUL`) has no position either; the shell then puts a
+// stand-in of its own for ConIn, which lacks the extended input protocol
+// of the firmware's console, and the input is read from the device.
 #include "machine/uefi/uefi_console.h"
 
 #include "machine/uefi/line_editor.h"
@@ -12,13 +15,15 @@
 namespace {
 
 const CHAR16 BYTE_ORDER_MARK = 0xFEFF;
+EFI_GUID g_TextInputExGuid = EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL_GUID;
 
 SHELL_FILE_HANDLE g_OutputFile;  // null: ConOut
 SHELL_FILE_HANDLE g_InputFile;   // null: ConIn
 bool g_InputStarted;             // a leading byte order mark has been looked for
 
-// What is left of the latest line or block of input.
-char g_Pending[128];
+// What is left of the latest line or block of input: room for a typed line of
+// 127 characters with its CR LF.
+char g_Pending[129];
 size_t g_PendingUsed;
 size_t g_PendingNext;
 
@@ -26,6 +31,17 @@ SHELL_FILE_HANDLE FileBehind(SHELL_FILE_HANDLE handle) {
     UINT64 position;
     if (!g_Uefi.shell || !handle || EFI_ERROR(g_Uefi.shell->GetFilePosition(handle, &position))) return nullptr;
     return handle;
+}
+
+bool TypedAtTheConsole(void) {
+    VOID* extended;
+    return !EFI_ERROR(
+        g_Uefi.boot->HandleProtocol(g_Uefi.system->ConsoleInHandle, &g_TextInputExGuid, &extended));
+}
+
+SHELL_FILE_HANDLE InputBehind(SHELL_FILE_HANDLE handle) {
+    if (FileBehind(handle)) return handle;
+    return handle && g_Uefi.shell && !TypedAtTheConsole() ? handle : nullptr;
 }
 
 // Fills g_Pending from the redirected input: UCS-2 characters, a byte order
@@ -56,7 +72,7 @@ bool ReadInputFile(void) {
 
 void SetUpConsole(void) {
     g_OutputFile = g_Uefi.arguments ? FileBehind(g_Uefi.arguments->StdOut) : nullptr;
-    g_InputFile = g_Uefi.arguments ? FileBehind(g_Uefi.arguments->StdIn) : nullptr;
+    g_InputFile = g_Uefi.arguments ? InputBehind(g_Uefi.arguments->StdIn) : nullptr;
     g_InputStarted = false;
     g_PendingUsed = g_PendingNext = 0;
 }
@@ -88,7 +104,7 @@ long ConsoleRead(char* data, size_t length) {
             while (!g_PendingUsed && ReadInputFile()) {
             }
         } else {
-            g_PendingUsed = EditLine(g_Pending, sizeof g_Pending);
+            g_PendingUsed = EditLine(g_Pending, sizeof g_Pending, g_OutputFile != nullptr);
         }
     }
     size_t n = 0;

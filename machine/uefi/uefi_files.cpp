@@ -49,10 +49,23 @@ bool ReadInfo(SHELL_FILE_HANDLE file, UINT64* size, bool* directory) {
     return true;
 }
 
+// A device of the shell (NUL): it has neither file information nor a position.
+bool IsDevice(SHELL_FILE_HANDLE file) {
+    UINT64 position;
+    return EFI_ERROR(g_Uefi.shell->GetFilePosition(file, &position));
+}
+
+bool IsDirectory(SHELL_FILE_HANDLE file) {
+    UINT64 size;
+    bool directory = false;
+    return ReadInfo(file, &size, &directory) && directory;
+}
+
 // Empties a newly opened regular file; false for a directory or a failure.
+// A device is written as it is, as DOS writes into one.
 bool Truncate(SHELL_FILE_HANDLE file) {
     EFI_FILE_INFO* info = g_Uefi.shell->GetFileInfo(file);
-    if (!info) return false;
+    if (!info) return IsDevice(file);
     bool done = !(info->Attribute & EFI_FILE_DIRECTORY);
     if (done && info->FileSize) {
         info->FileSize = 0;
@@ -72,7 +85,8 @@ SysHandle SysOpen(const char* name, SysOpenMode mode) {
                                                         : EFI_FILE_MODE_READ | EFI_FILE_MODE_WRITE | EFI_FILE_MODE_CREATE;
         SHELL_FILE_HANDLE file = OpenByName(name, access);
         if (!file) return -1;
-        if (mode == SYS_CREATE && !Truncate(file)) {
+        // FAT lets a folder be opened like a file; the program's files are never folders.
+        if (mode == SYS_CREATE ? !Truncate(file) : IsDirectory(file)) {
             g_Uefi.shell->CloseFile(file);
             return -1;
         }

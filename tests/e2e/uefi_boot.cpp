@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/uefi/qemu_ovmf.h"
+#include "tests/machine/uefi/qemu_ovmf.h"
 
 namespace fs = std::filesystem;
 

@@ -119,50 +119,66 @@ TEST_P(EachKindImage, UnreadableFileIsRefused) {
     EXPECT_EQ(AccessesTo(kind_), 0u);
 }
 
-TEST_P(EachKindImage, VerifyFaultNamesTheByteAndStops) {
-    Bytes file = SomeBytes(8192, 5);
-    file[0xC05] = 0x00;
+// A fault of the flash in the middle of an image: the command names it and stops
+// there; the flash holds the file up to the fault and the first sector's erase.
+enum class FlashFault { DeadByte, Program, ReadBack };
+
+struct ChunkFault {
+    const char* name;
+    FlashFault fault;
+    uint32_t at;          // the flash address of the fault
+    uint32_t size;        // of the image
+    int chunksShown;      // percentages shown before the message
+    const char* message;  // what follows them
+    uint32_t programmed;  // the flash holds the file's bytes below this address
+};
+
+class ChunkFaultImage : public ImageBench, public ::testing::WithParamInterface<std::tuple<uint8_t, ChunkFault>> {
+protected:
+    void SetUp() override {
+        ImageBench::SetUp();
+        Prepare(std::get<0>(GetParam()));
+    }
+};
+
+TEST_P(ChunkFaultImage, NamesTheFaultAndStops) {
+    const ChunkFault& c = std::get<1>(GetParam());
+    Bytes file = SomeBytes(c.size, c.size);
+    switch (c.fault) {
+    case FlashFault::DeadByte:  // a cell that keeps its erased value: only the verify sees it
+        file[c.at] = 0x00;
+        Cur().flash.faults.programDeadAt = c.at;
+        break;
+    case FlashFault::Program: FailProgramAt(c.at); break;
+    case FlashFault::ReadBack: FailReadAt(c.at); break;
+    }
     const std::string path = WriteFile("image.bin", file);
-    Cur().flash.faults.programDeadAt = 0xC05;
 
     EXPECT_EQ(Output([&] { EXPECT_EQ(WriteFlashFromFile(path.c_str()), 0); }),
-              "Writing 8192 bytes into flash: " + Percents(WritePercents(8192, 3)) + "\nFailed to verify at 0xC05\n");
+              "Writing " + std::to_string(c.size) + " bytes into flash: " +
+                  Percents(WritePercents(c.size, c.chunksShown)) + c.message);
     Bytes expected = before;
     std::fill(expected.begin(), expected.begin() + SECTOR_SIZE, 0xFF);
-    std::copy(file.begin(), file.begin() + 0x1000, expected.begin());
-    expected[0xC05] = 0xFF;
+    std::copy(file.begin(), file.begin() + c.programmed, expected.begin());
+    if (c.fault == FlashFault::DeadByte) expected[c.at] = 0xFF;
     EXPECT_EQ(FirstDifference(Flash(), expected), -1);
 }
 
-TEST_P(EachKindImage, ProgramFaultNamesTheChunkAndStops) {
-    const Bytes file = SomeBytes(8192, 6);
-    const std::string path = WriteFile("image.bin", file);
-    FailProgramAt(0x1408);
+const ChunkFault kChunkFaults[] = {
+    {"VerifyNamesTheByte", FlashFault::DeadByte, 0xC05, 8192, 3, "\nFailed to verify at 0xC05\n", 0x1000},
+    {"ProgramNamesTheChunk", FlashFault::Program, 0x1408, 8192, 5,
+     "Failed to SPI_Write\nFailed to write ROM on addr=0x1408\n\nFailed to write flash, offset = 0x1400\n", 0x1408},
+    {"ReadBackStopsBeforeTheNextChunk", FlashFault::ReadBack, 0x810, 4096, 2,
+     "Failed to SPI_Read\nFailed to read ROM on addr=0x810\n\nFailed to read flash, offset = 0x800\n", 0xC00},
+};
 
-    EXPECT_EQ(Output([&] { EXPECT_EQ(WriteFlashFromFile(path.c_str()), 0); }),
-              "Writing 8192 bytes into flash: " + Percents(WritePercents(8192, 5)) +
-                  "Failed to SPI_Write\nFailed to write ROM on addr=0x1408\n"
-                  "\nFailed to write flash, offset = 0x1400\n");
-    Bytes expected = before;
-    std::fill(expected.begin(), expected.begin() + SECTOR_SIZE, 0xFF);
-    std::copy(file.begin(), file.begin() + 0x1408, expected.begin());
-    EXPECT_EQ(FirstDifference(Flash(), expected), -1);
+std::string ChunkFaultName(const ::testing::TestParamInfo<std::tuple<uint8_t, ChunkFault>>& info) {
+    return std::string(std::get<0>(info.param) == 0 ? "Io" : "Mmio") + "_" + std::get<1>(info.param).name;
 }
 
-TEST_P(EachKindImage, ReadBackFaultStopsBeforeTheNextChunk) {
-    const Bytes file = SomeBytes(4096, 7);
-    const std::string path = WriteFile("image.bin", file);
-    FailReadAt(0x810);
-
-    EXPECT_EQ(Output([&] { EXPECT_EQ(WriteFlashFromFile(path.c_str()), 0); }),
-              "Writing 4096 bytes into flash: " + Percents(WritePercents(4096, 2)) +
-                  "Failed to SPI_Read\nFailed to read ROM on addr=0x810\n"
-                  "\nFailed to read flash, offset = 0x800\n");
-    Bytes expected = before;
-    std::fill(expected.begin(), expected.begin() + SECTOR_SIZE, 0xFF);
-    std::copy(file.begin(), file.begin() + 0xC00, expected.begin());
-    EXPECT_EQ(FirstDifference(Flash(), expected), -1);
-}
+INSTANTIATE_TEST_SUITE_P(Faults, ChunkFaultImage,
+                         ::testing::Combine(::testing::Values(uint8_t(0), uint8_t(1)), ::testing::ValuesIn(kChunkFaults)),
+                         ChunkFaultName);
 
 // The reads of one file fail from a byte on, as on a failing disk: the
 // test binary carries the preload library's stdio wrappers (read_fault.cpp).
