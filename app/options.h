@@ -34,6 +34,15 @@ struct IdOverride {
 };
 extern IdOverride g_IdOverride;
 
+// The process exit status. A batch file's IF ERRORLEVEL 1 catches both
+// non-zero statuses.
+enum ExitStatus : int {
+    STATUS_DONE = 0,      // the job was done
+    STATUS_REFUSED = 1,   // a help text, a bad command line, a processor mode or adapter number that
+                          // cannot be used, an address-file or log failure of /m
+    STATUS_NOT_DONE = 2,  // the operation ran and did not do its whole job
+};
+
 // The program's entry, called by each target's start-up with the words of the
 // command line (argv[0] is the program name). Returns the process exit status.
 int TvnMain(int argc, char** argv);

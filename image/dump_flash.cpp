@@ -15,11 +15,11 @@ uint8_t DumpFlash(uint32_t position) {
     }
     uint8_t status = 0;
     // A failed status read prints its message and leaves the byte at 0; the
-    // dump goes on.
-    g_CurAdapter->ops.SPI_ReadSR(&status);
+    // dump goes on, but the job is not done.
+    const uint8_t statusRead = g_CurAdapter->ops.SPI_ReadSR(&status);
     printf("Print flash content at 0x%lX, status register 0x%X\n", (unsigned long)position, (unsigned)status);
     uint8_t buffer[DUMP_SIZE];
     if (!ReadRom(position, buffer, DUMP_SIZE)) return 0;
     HexDump(buffer, DUMP_SIZE);
-    return 1;
+    return statusRead;
 }

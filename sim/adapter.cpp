@@ -36,7 +36,10 @@ void Adapter::start(uint8_t opcode, bool read, unsigned length, std::optional<ui
     if (hung_) return;
     uint8_t out[4] = {}, in[4] = {};
     for (unsigned i = 0; i < 4; ++i) out[i] = uint8_t(txData >> (8 * i));
-    if (!flash.transfer(opcode, address, out, read ? 0 : length, in, read ? length : 0)) {
+    const uint8_t statusBefore = flash.status;
+    const bool answered = flash.transfer(opcode, address, out, read ? 0 : length, in, read ? length : 0);
+    if ((flash.status ^ statusBefore) & FlashPart::WRITABLE_STATUS) machine_.noteStateChange();
+    if (!answered) {
         hung_ = true;  // nothing on the bus acknowledges the transaction
         return;
     }

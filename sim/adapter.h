@@ -36,6 +36,10 @@ struct FlashFaults {
 // The flash part on the SPI bus of one controller.
 class FlashPart {
 public:
+    // The status bits a status write sets: the protection bits and bit 4; the
+    // part keeps them through a power cycle.
+    static constexpr uint8_t WRITABLE_STATUS = SR_PROTECT_MASK | 0x10;
+
     explicit FlashPart(ChipType type);
 
     // Whether a command of this opcode may have this read flag, address phase
@@ -57,7 +61,7 @@ public:
 
     ChipType type;
     FlashStorage contents;           // erased (0xFF) at start, or a bench image file
-    uint8_t status = 0;              // the latch and SR_LASTING; SR_BUSY comes from busy()
+    uint8_t status = 0;              // the latch and WRITABLE_STATUS; SR_BUSY comes from busy()
     unsigned busyStatusReads = 0;    // status reads a program, erase or status write stays busy
     unsigned busyReadsLeft = 0;      // status reads the part still shows busy
     FlashFaults faults;

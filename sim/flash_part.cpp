@@ -23,12 +23,12 @@ struct CommandShape {
 
 std::optional<CommandShape> ShapeOf(uint8_t opcode) {
     switch (opcode) {
-        case OP_WREN: return CommandShape{"write enable", false, false, 0, 0};
-        case OP_WRDI: return CommandShape{"write disable", false, false, 0, 0};
-        case OP_RDSR: return CommandShape{"status read", true, false, 1, 1};
-        case OP_WRSR: return CommandShape{"status write", false, false, 1, 1};
-        case OP_READ: return CommandShape{"read", true, true, 0, 4};
-        case OP_PP: return CommandShape{"program", false, true, 0, 4};
+        case OPCODE_WREN: return CommandShape{"write enable", false, false, 0, 0};
+        case OPCODE_WRDI: return CommandShape{"write disable", false, false, 0, 0};
+        case OPCODE_RDSR: return CommandShape{"status read", true, false, 1, 1};
+        case OPCODE_WRSR: return CommandShape{"status write", false, false, 1, 1};
+        case OPCODE_READ: return CommandShape{"read", true, true, 0, 4};
+        case OPCODE_PP: return CommandShape{"program", false, true, 0, 4};
         default: break;
     }
     // The opcodes of some parts only.
@@ -49,15 +49,17 @@ std::string Describe(bool read, bool address, unsigned minLength, unsigned maxLe
 
 }  // namespace
 
+// Every command passes here, so the check comes first and the text is only
+// made for a command that breaks its shape.
 std::optional<std::string> FlashPart::shapeFault(uint8_t opcode, bool read, bool hasAddress, unsigned length) {
-    char head[48];
-    std::snprintf(head, sizeof head, "opcode 0x%02X", opcode);
     const std::optional<CommandShape> shape = ShapeOf(opcode);
-    const std::string sent = Describe(read, hasAddress, length, length);
-    if (!shape) return std::string(head) + " is no command of the flash parts (sent with " + sent + ")";
-    if (read == shape->read && hasAddress == shape->address && length >= shape->minLength &&
+    if (shape && read == shape->read && hasAddress == shape->address && length >= shape->minLength &&
         length <= shape->maxLength)
         return std::nullopt;
+    char head[48];
+    std::snprintf(head, sizeof head, "opcode 0x%02X", opcode);
+    const std::string sent = Describe(read, hasAddress, length, length);
+    if (!shape) return std::string(head) + " is no command of the flash parts (sent with " + sent + ")";
     return std::string(head) + " (" + shape->name + ") sent with " + sent + "; it takes " +
            Describe(shape->read, shape->address, shape->minLength, shape->maxLength);
 }
@@ -86,7 +88,7 @@ bool FlashPart::transfer(uint8_t opcode, std::optional<uint32_t> address, const 
     if (faults.noPart) return false;
     std::fill(in, in + inLength, 0xFF);
     const PartDescription& own = DescriptionOf(type);
-    if (opcode == OP_RDSR) {
+    if (opcode == OPCODE_RDSR) {
         readStatus(in, inLength);
         return true;
     }
@@ -96,18 +98,18 @@ bool FlashPart::transfer(uint8_t opcode, std::optional<uint32_t> address, const 
     if (opcode == own.identify) {
         const uint16_t id = faults.identifier.value_or(own.identifier);
         for (unsigned i = 0; i < inLength; ++i) in[i] = uint8_t(i % 2 ? id >> 8 : id);
-    } else if (opcode == OP_WREN) {
+    } else if (opcode == OPCODE_WREN) {
         if (!faults.latchNeverSets) status |= SR_WRITE_LATCH;
-    } else if (opcode == OP_WRDI) {
+    } else if (opcode == OPCODE_WRDI) {
         status &= ~SR_WRITE_LATCH;
-    } else if (opcode == OP_READ && address) {
+    } else if (opcode == OPCODE_READ && address) {
         for (unsigned i = 0; i < inLength; ++i) {
             const uint32_t a = (*address + i) % FLASH_BYTES;
             in[i] = contents[a] ^ (faults.readFlipAt == a ? 0xFF : 0x00);
         }
-    } else if (opcode == OP_WRSR && latch) {
+    } else if (opcode == OPCODE_WRSR && latch) {
         writeStatus(out, outLength);
-    } else if (opcode == OP_PP && latch && address) {
+    } else if (opcode == OPCODE_PP && latch && address) {
         program(*address, out, outLength);
     } else if (opcode == own.sectorErase && latch && address) {
         eraseSector(*address);
@@ -124,7 +126,7 @@ void FlashPart::readStatus(uint8_t* in, unsigned inLength) {
 }
 
 void FlashPart::writeStatus(const uint8_t* out, unsigned outLength) {
-    if (outLength > 0) status = uint8_t((status & ~SR_LASTING) | (out[0] & SR_LASTING));
+    if (outLength > 0) status = uint8_t((status & ~WRITABLE_STATUS) | (out[0] & WRITABLE_STATUS));
     endWriteCycle();
 }
 

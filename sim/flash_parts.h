@@ -15,10 +15,8 @@ namespace sim {
 enum class ChipType : uint8_t { AT25F2048 = 1, Winbond = 3, PM25LV020 = 5, PM25LD020C = 6 };
 
 // The commands every part has.
-constexpr uint8_t OP_WRSR = 0x01, OP_PP = 0x02, OP_READ = 0x03, OP_WRDI = 0x04, OP_RDSR = 0x05, OP_WREN = 0x06;
-
-// Status bits a status write sets and a power cycle keeps: the protection bits and bit 4.
-constexpr uint8_t SR_LASTING = SR_PROTECT_MASK | 0x10;
+constexpr uint8_t OPCODE_WRSR = 0x01, OPCODE_PP = 0x02, OPCODE_READ = 0x03, OPCODE_WRDI = 0x04, OPCODE_RDSR = 0x05,
+                  OPCODE_WREN = 0x06;
 
 struct PartDescription {
     ChipType type;

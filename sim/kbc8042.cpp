@@ -52,6 +52,7 @@ void Kbc8042::writePort(uint16_t port, unsigned, uint32_t value) {
     }
     outputPortOtherBits = uint8_t(byte & ~OUTPUT_PORT_A20);
     machine_.a20.controllerOutput = (byte & OUTPUT_PORT_A20) != 0;
+    machine_.noteStateChange();
 }
 
 }  // namespace sim

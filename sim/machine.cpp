@@ -37,25 +37,30 @@ Clock Clock::now() const {
     return c;
 }
 
-Machine::Machine() : ram(RAM_SIZE, 0) {}
+Machine::Machine() : ram(RAM_SIZE, 0), portOwners_(PORTS, PORT_NOT_LOOKED_UP) {}
 Machine::~Machine() = default;
-
-void Machine::accessDone() {
-    if (afterAccess) afterAccess();
-}
 
 uint32_t Machine::applyA20(uint32_t address) const {
     return a20.line() ? address : address & ~0x100000u;
 }
 
-uint32_t Machine::portRead(uint16_t port, unsigned width) {
-    uint32_t value = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
-    for (PortDevice* d : portDevices_) {
-        if (d->claimsPort(port)) {
-            value = d->readPort(port, width);
-            break;
+PortDevice* Machine::lookUpPort(uint16_t port) {
+    uint16_t& owner = portOwners_[port];
+    if (owner == PORT_NOT_LOOKED_UP) {
+        owner = PORT_UNCLAIMED;
+        for (size_t i = 0; i < portDevices_.size() && i < PORT_UNCLAIMED; ++i) {
+            if (portDevices_[i]->claimsPort(port)) {
+                owner = uint16_t(i);
+                break;
+            }
         }
     }
+    return owner == PORT_UNCLAIMED ? nullptr : portDevices_[owner];
+}
+
+uint32_t Machine::portRead(uint16_t port, unsigned width) {
+    uint32_t value = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
+    if (PortDevice* d = portOwner(port)) value = d->readPort(port, width);
     record.add({AccessKind::PortRead, port, uint8_t(width), value});
     accessDone();
     return value;
@@ -63,12 +68,7 @@ uint32_t Machine::portRead(uint16_t port, unsigned width) {
 
 void Machine::portWrite(uint16_t port, unsigned width, uint32_t value) {
     record.add({AccessKind::PortWrite, port, uint8_t(width), value});
-    for (PortDevice* d : portDevices_) {
-        if (d->claimsPort(port)) {
-            d->writePort(port, width, value);
-            break;
-        }
-    }
+    if (PortDevice* d = portOwner(port)) d->writePort(port, width, value);
     accessDone();
 }
 

@@ -4,6 +4,7 @@
 // (machine/bench) and the instruction-level emulator (tools/tvnpc) drive it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +51,8 @@ public:
     virtual ~Device() = default;
 };
 
+// The ports a device claims do not change once it is on a machine: the
+// machine looks each port's device up once.
 class PortDevice : public virtual Device {
 public:
     virtual bool claimsPort(uint16_t port) const = 0;
@@ -103,7 +106,10 @@ public:
     template <class T>
     T& add(std::unique_ptr<T> device) {
         T& ref = *device;
-        if (auto* port = dynamic_cast<PortDevice*>(device.get())) portDevices_.push_back(port);
+        if (auto* port = dynamic_cast<PortDevice*>(device.get())) {
+            portDevices_.push_back(port);
+            std::fill(portOwners_.begin(), portOwners_.end(), PORT_NOT_LOOKED_UP);
+        }
         if (auto* memory = dynamic_cast<MemoryDevice*>(device.get())) memoryDevices_.push_back(memory);
         devices_.push_back(std::move(device));
         return ref;
@@ -111,7 +117,17 @@ public:
 
     // Reports a use of the hardware that breaks its rules (a controller
     // protocol break, a reset through port 0x92, a bad window descriptor).
-    void protocolFault(std::string what) { protocolFaults.push_back(std::move(what)); }
+    void protocolFault(std::string what) {
+        protocolFaults.push_back(std::move(what));
+        noteStateChange();
+    }
+
+    // A count of the changes to what outlasts an access and is not in RAM or a
+    // flash cell: the A20 gate's inputs, the writable bits of a flash status
+    // register, the protocol faults. The devices bump it; whoever keeps a copy
+    // of that state looks again only when the count has moved.
+    uint64_t stateChanges() const { return stateChanges_; }
+    void noteStateChange() { ++stateChanges_; }
 
     std::vector<uint8_t> ram;  // RAM_SIZE bytes
     A20Gate a20;
@@ -122,19 +138,36 @@ public:
     AccessRecord record;
     std::vector<std::string> protocolFaults;
     std::vector<Adapter*> adapters;  // in the order they were added
-    // Called at the end of every port and memory access, when set: the bench
-    // keeps its files up to date with what the hardware would keep.
-    std::function<void()> afterAccess;
+    // Called at the end of a port or memory access that moved stateChanges(),
+    // when set: the bench keeps its files up to date with what the hardware
+    // would keep. Accesses that change none of that state cost one comparison.
+    std::function<void()> afterStateChange;
     // When set, receives one line (without its line feed) for every access to
     // an adapter's registers, for whoever debugs a controller.
     std::function<void(const std::string& line)> registerTrace;
 
 private:
     uint32_t applyA20(uint32_t address) const;
-    void accessDone();
+    void accessDone() {
+        if (stateChanges_ == reportedChanges_) return;
+        reportedChanges_ = stateChanges_;
+        if (afterStateChange) afterStateChange();
+    }
+    // The first device that claims the port, the one added first; null for none.
+    PortDevice* portOwner(uint16_t port) {
+        const uint16_t owner = portOwners_[port];
+        return owner < portDevices_.size() ? portDevices_[owner] : lookUpPort(port);
+    }
+    PortDevice* lookUpPort(uint16_t port);
+
+    static constexpr size_t PORTS = 0x10000;
+    static constexpr uint16_t PORT_NOT_LOOKED_UP = 0xFFFF, PORT_UNCLAIMED = 0xFFFE;
     std::vector<std::unique_ptr<Device>> devices_;
     std::vector<PortDevice*> portDevices_;
+    std::vector<uint16_t> portOwners_;  // per port: the index into portDevices_, or one of the two marks
     std::vector<MemoryDevice*> memoryDevices_;
+    uint64_t stateChanges_ = 0;
+    uint64_t reportedChanges_ = 0;  // stateChanges_ when afterStateChange was last called
 };
 
 }  // namespace sim

@@ -17,6 +17,7 @@ void SystemControlPort::writePort(uint16_t, unsigned, uint32_t value) {
     }
     otherBits = uint8_t(byte & ~(A20 | FAST_RESET));
     machine_.a20.portA = (byte & A20) != 0;
+    machine_.noteStateChange();
 }
 
 }  // namespace sim

@@ -11,7 +11,6 @@
 // The read command always copies the whole flash, whatever was written.
 // Exit status 1 when a command fails, the flash or the file differs, a
 // protocol fault was recorded, or the work is not exactly the minimum.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "benchmarks/controller_costs.h"
+#include "benchmarks/silenced_stdout.h"
 #include "flash/flash_range.h"
 #include "image/image_commands.h"
 #include "tools/sample_image/sample_image.h"
@@ -50,17 +50,10 @@ Bytes ReadFile(const fs::path& path) {
 
 // Runs a command with its console output discarded; returns its seconds.
 double Timed(const std::function<uint8_t()>& command, bool* ok) {
-    std::fflush(stdout);
-    const int saved = dup(1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
+    const SilencedStdout silenced;
     const auto begin = std::chrono::steady_clock::now();
     *ok = command() == 1 && *ok;
     const auto end = std::chrono::steady_clock::now();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    close(null);
     return std::chrono::duration<double>(end - begin).count();
 }
 

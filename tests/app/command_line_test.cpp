@@ -150,7 +150,7 @@ TEST_F(FrontTest, TestOptionPrintsListAndCurrentLine) {
     EXPECT_TRUE(machine.protocolFaults.empty());
 }
 
-TEST_F(FrontTest, UnknownFlashPartTurnsWriteIntoNothing) {
+TEST_F(FrontTest, UnknownFlashPartTurnsWriteIntoNothingWithStatusTwo) {
     sim::AdapterSpec adapterSpec;
     adapterSpec.bus = 0x02;
     adapterSpec.devFunc = 0x08;
@@ -159,7 +159,7 @@ TEST_F(FrontTest, UnknownFlashPartTurnsWriteIntoNothing) {
     adapter.flash.faults.identifier = 0x1234;
     const MainRun run = Run({"/w", "fw.bin"});
     EXPECT_EQ(run.out, BANNER + LIST + "Unknown Flash Type\nCurrent: Adapter#00  [Unknown]\n");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 2);
     EXPECT_EQ(adapter.flash.contents, std::vector<uint8_t>(sim::FLASH_BYTES, 0xFF));
     EXPECT_TRUE(machine.protocolFaults.empty());
 }
@@ -208,14 +208,14 @@ TEST_F(DispatchTest, EraseReportsItsOutcome) {
     EXPECT_TRUE(machine.protocolFaults.empty());
 }
 
-TEST_F(DispatchTest, FailedEraseStillEndsWithStatusZero) {
+TEST_F(DispatchTest, FailedEraseEndsWithStatusTwo) {
     sim::Adapter& adapter = sim::AddAdapter(machine, adapterSpec);
     adapter.flash.faults.goStuckOpcode = 0x52;  // the part's sector erase
     const MainRun run = Run({"/e"});
     ASSERT_GE(run.out.size(), 16u);
     EXPECT_EQ(run.out.substr(run.out.size() - 16), "Failed to erase\n");
     EXPECT_EQ(run.out.find("Erase OK"), std::string::npos);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 2);
     EXPECT_FALSE(machine.a20.line());
     EXPECT_TRUE(machine.protocolFaults.empty());
 }
@@ -262,10 +262,10 @@ TEST_F(DispatchTest, ReadLastKeepsTheEarlierFileName) {
     EXPECT_TRUE(machine.protocolFaults.empty());
 }
 
-TEST_F(DispatchTest, ReadWithoutFileNameEndsWithStatusZero) {
+TEST_F(DispatchTest, ReadWithoutFileNameEndsWithStatusTwo) {
     sim::AddAdapter(machine, adapterSpec);
     const MainRun run = Run({"/r"});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 2);
     EXPECT_FALSE(machine.a20.line());
 }
 

@@ -49,12 +49,12 @@ TEST(ChipTable, EveryRowIsASimulatedPartWithItsOpcodes) {
         EXPECT_EQ(part->identifier, row.identifier);
         EXPECT_EQ(part->sectorErase, row.cmds.SE);
         EXPECT_EQ(part->chipErase, row.cmds.CE);
-        EXPECT_EQ(row.cmds.WREN, sim::OP_WREN);
-        EXPECT_EQ(row.cmds.WRDI, sim::OP_WRDI);
-        EXPECT_EQ(row.cmds.RDSR, sim::OP_RDSR);
-        EXPECT_EQ(row.cmds.WRSR, sim::OP_WRSR);
-        EXPECT_EQ(row.cmds.READ, sim::OP_READ);
-        EXPECT_EQ(row.cmds.PP, sim::OP_PP);
+        EXPECT_EQ(row.cmds.WREN, sim::OPCODE_WREN);
+        EXPECT_EQ(row.cmds.WRDI, sim::OPCODE_WRDI);
+        EXPECT_EQ(row.cmds.RDSR, sim::OPCODE_RDSR);
+        EXPECT_EQ(row.cmds.WRSR, sim::OPCODE_WRSR);
+        EXPECT_EQ(row.cmds.READ, sim::OPCODE_READ);
+        EXPECT_EQ(row.cmds.PP, sim::OPCODE_PP);
         // The simulated parts take each of the row's commands in the shape the program sends it.
         EXPECT_EQ(sim::FlashPart::shapeFault(row.cmds.RDID, true, true, 2), std::nullopt);
         EXPECT_EQ(sim::FlashPart::shapeFault(row.cmds.SE, false, true, 0), std::nullopt);

@@ -29,11 +29,11 @@ TEST_P(ServiceCommand, DumpRefusesPositionsPastTheLastBlock) {
     EXPECT_EQ(AccessesTo(kind_), 0u);
 }
 
-TEST_P(ServiceCommand, DumpGoesOnWithStatusZeroWhenTheStatusReadFails) {
+TEST_P(ServiceCommand, DumpGoesOnButFailsWhenTheStatusReadFails) {
     Cur().flash.status = 0x0C;
     Cur().flash.faults.goStuckOpcode = 0x05;  // status read
     const std::string dump = Output([&] { HexDump(before.data() + CONFIG_OFFSET, 256); });
-    EXPECT_EQ(Output([&] { EXPECT_EQ(DumpFlash(CONFIG_OFFSET), 1); }),
+    EXPECT_EQ(Output([&] { EXPECT_EQ(DumpFlash(CONFIG_OFFSET), 0); }),
               "Failed to SPI_ReadSR\nPrint flash content at 0x3FF00, status register 0x0\n" + dump);
 }
 
@@ -54,15 +54,16 @@ TEST_P(ServiceCommand, StatusWriteStopsWhenWriteEnableFails) {
 // The erase command runs inside the front end, after the adapter list.
 class EraseCommand : public EachKindImage {
 protected:
-    // Runs "tvnprog /c N /e"; returns what follows the "Current:" line.
-    std::string RunErase() {
+    // Runs "tvnprog /c N /e", which must end with expectedStatus; returns what follows
+    // the "Current:" line.
+    std::string RunErase(int expectedStatus) {
         machine.ram[0] = 0x12;  // the A20 test sees distinct memory at 0 and 1 MiB
         machine.ram[0x100000] = 0x34;
         std::string words[] = {"tvnprog", "/c", std::to_string(kind_), "/e"};
         char* argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(), nullptr};
         int status = -1;
         const std::string out = Output([&] { status = TvnMain(4, argv); });
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(status, expectedStatus);
         const size_t current = out.find("Current: ");
         return current == std::string::npos ? out : out.substr(out.find('\n', current) + 1);
     }
@@ -71,13 +72,13 @@ protected:
 TEST_P(EraseCommand, ErasesEverythingAfterAnImageWrite) {
     const std::string path = WriteFile("image.bin", MakeSampleImage(0x1E5A, 0x4100, FLASH_SIZE));
     Output([&] { WriteFlashFromFile(path.c_str()); });
-    EXPECT_EQ(RunErase(), "Erase OK\n");
+    EXPECT_EQ(RunErase(0), "Erase OK\n");
     EXPECT_EQ(FirstDifference(Flash(), Bytes(FLASH_SIZE, 0xFF)), -1);
 }
 
 TEST_P(EraseCommand, FailingSectorStopsTheErase) {
     Cur().flash.faults.goStuckOpcode = kind_ == 0 ? 0x52 : 0xD8;  // the parts' sector erase
-    EXPECT_EQ(RunErase(), "Failed to SPI_SecErase\nFailed to erase\n");
+    EXPECT_EQ(RunErase(2), "Failed to SPI_SecErase\nFailed to erase\n");
     EXPECT_EQ(FirstDifference(Flash(), before), -1);
 }
 

@@ -29,27 +29,32 @@ struct TerminalCase {
     std::vector<std::string> setup;  // shell commands run in the bench directory first
     std::string command;             // typed into the pane
     std::vector<std::string> lines;  // the screen from the opening line on, up to the exit status
+    int status;                      // the exit status: 2 when the job failed
 };
 
 const TerminalCase kCases[] = {
     {"WriteOk",
      {"tvnbench sample-image fw.bin"},
      "tvnprog /c 0 /w fw.bin",
-     {"Writing 196608 bytes into flash: 100 %", "Write flash OK"}},
+     {"Writing 196608 bytes into flash: 100 %", "Write flash OK"},
+     0},
     {"ReadOk",
      {},
      "tvnprog /c 1 /r back.bin",
-     {"Writing 262144 bytes into file back.bin: 100 %", "Read flash OK"}},
+     {"Writing 262144 bytes into file back.bin: 100 %", "Read flash OK"},
+     0},
     // Three chunks verified (75 %), the fourth fails at its byte 5.
     {"WriteVerifyFault",
      {"head -c 4096 /dev/zero >zero.bin", "tvnbench fault 0 program-dead-at C05"},
      "tvnprog /c 0 /w zero.bin",
-     {"Writing 4096 bytes into flash:  75 %", "Failed to verify at 0xC05"}},
+     {"Writing 4096 bytes into flash:  75 %", "Failed to verify at 0xC05"},
+     2},
     {"ReadFault",
      {"tvnbench fault 1 go-stuck-opcode 03"},
      "tvnprog /c 1 /r back.bin",
      {"Writing 262144 bytes into file back.bin: Failed to SPI_Read", "Failed to read ROM on addr=0x0", "",
-      "Failed to read flash, offset = 0x0"}},
+      "Failed to read flash, offset = 0x0"},
+     2},
 };
 
 class ProgressOnTerminal : public ::testing::TestWithParam<TerminalCase> {
@@ -83,7 +88,7 @@ TEST_P(ProgressOnTerminal, OnePercentageInPlaceThenTheClosingLineAndTheCursorBac
     ASSERT_NE(opening, screen.end()) << testing::PrintToString(screen);
     auto end = std::find_if(opening, screen.end(), [](const std::string& l) { return l.starts_with("exit "); });
     EXPECT_EQ(std::vector<std::string>(opening, end), c.lines);
-    EXPECT_EQ(*end, "exit 0");
+    EXPECT_EQ(*end, "exit " + std::to_string(c.status));
     EXPECT_EQ(session.Display("#{cursor_flag}"), "1") << "the cursor stayed hidden";
 }
 

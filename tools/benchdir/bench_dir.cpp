@@ -158,7 +158,7 @@ bool SaveBench(const Bench& bench) {
 }
 
 void KeepBenchCurrent(Bench& bench) {
-    bench.machine.afterAccess = [&bench, saved = LastingStateOf(bench)]() mutable {
+    bench.machine.afterStateChange = [&bench, saved = LastingStateOf(bench)]() mutable {
         if (Unchanged(saved, bench)) return;
         saved = LastingStateOf(bench);
         // A failure shows in the save at the end of the run.

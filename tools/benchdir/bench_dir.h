@@ -38,7 +38,7 @@ constexpr uint32_t HIGH_MEMORY = 0x100000;
 constexpr std::size_t A20_TEST_BYTES = 8;
 // The bits of the flash status register that survive a power cycle: protection (2, 3, 7) and
 // bit 4. The busy bit and the write-enable latch start cleared.
-constexpr uint8_t LASTING_STATUS_BITS = sim::SR_LASTING;
+constexpr uint8_t LASTING_STATUS_BITS = sim::FlashPart::WRITABLE_STATUS;
 
 // How a program uses the flash images.
 enum class FlashImages {

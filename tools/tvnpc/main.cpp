@@ -18,7 +18,7 @@
 #include <CLI/CLI.hpp>
 
 #include "tools/benchdir/bench_dir.h"
-#include "tools/benchdir/register_trace.h"
+#include "tools/benchdir/run_start.h"
 #include "tools/common/format_text.h"
 #include "tools/tvnpc/emulated_pc.h"
 
@@ -101,13 +101,7 @@ int main(int argc, char** argv) {
     }
 
     const std::unique_ptr<benchdir::Bench> bench = benchdir::OpenBench(BENCH_DIR, benchdir::FlashImages::Live);
-    bench->machine.record.enabled = false;  // nobody reads it here, and a whole-flash write fills it fast
-    bench->machine.protocolFaults.clear();   // the bench keeps this run's faults, not the last one's
-    bench->protocolFaultsNotKept = 0;
-    // A bench.json that cannot be written stops the run before it changes anything.
-    if (!benchdir::SaveBench(*bench)) return USAGE_STATUS;
-    benchdir::KeepBenchCurrent(*bench);
-    benchdir::StartRegisterTrace(*bench);
+    if (!benchdir::StartRun(*bench)) return USAGE_STATUS;
 
     tvnpc::PcOptions options;
     options.programSegment = *segment;

@@ -14,7 +14,7 @@
 #include "app/options.h"
 #include "machine/bench/bench_machine.h"
 #include "tools/benchdir/bench_dir.h"
-#include "tools/benchdir/register_trace.h"
+#include "tools/benchdir/run_start.h"
 
 namespace {
 
@@ -59,13 +59,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     static std::unique_ptr<benchdir::Bench> bench = benchdir::OpenBench("tvnbench", benchdir::FlashImages::Live);
     g_bench = bench.get();
-    bench->machine.record.enabled = false;  // nobody reads it here, and a whole-flash write fills it fast
-    bench->machine.protocolFaults.clear();   // the bench keeps this run's faults, not the last one's
-    bench->protocolFaultsNotKept = 0;
-    // A bench.json that cannot be written stops the run before it changes anything.
-    if (!benchdir::SaveBench(*bench)) return benchdir::BAD_BENCH_STATUS;
-    benchdir::KeepBenchCurrent(*bench);
-    benchdir::StartRegisterTrace(*bench);
+    if (!benchdir::StartRun(*bench)) return benchdir::BAD_BENCH_STATUS;
     BenchAttach(&bench->machine);
     std::atexit(SaveBenchAtExit);
     return TvnMain(argc, argv);

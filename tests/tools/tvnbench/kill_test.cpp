@@ -144,14 +144,15 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    // The run to its end: the flash it leaves and how long it took.
-    Bytes Reference(size_t kind, const std::vector<std::string>& argv, const std::string& input,
+    // The run to its end, which must end with status: the flash it leaves and how
+    // long it took.
+    Bytes Reference(size_t kind, const std::vector<std::string>& argv, const std::string& input, int status,
                     Clock::duration& took) {
         const fs::path dir = Fresh("reference");
         const auto begin = Clock::now();
         const int wstatus = RunAndSignal(dir, argv, input, std::chrono::seconds(60), SIGKILL);
         took = Clock::now() - begin;
-        EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << wstatus;
+        EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == status) << wstatus;
         return Image(dir, kind);
     }
 
@@ -197,9 +198,10 @@ TEST_F(KillTest, EveryBenchStaysReadableWithEachFlashInAStateTheRunPassedThrough
                 argv.insert(argv.end(), op.words.begin(), op.words.end());
                 Clock::duration took{};
                 std::vector<Bytes> states = {Pattern(uint8_t(kind * 0x55))};
-                // /m writes the default block first: what it leaves when the serial number never comes.
-                if (std::string(op.name) == "m") states.push_back(Reference(kind, argv, "", took));
-                states.push_back(Reference(kind, argv, op.input, took));
+                // /m writes the default block first: what it leaves when the serial number never
+                // comes, a job not done.
+                if (std::string(op.name) == "m") states.push_back(Reference(kind, argv, "", 2, took));
+                states.push_back(Reference(kind, argv, op.input, 0, took));
                 std::uniform_int_distribution<long> delay(0, long(took.count() * 5 / 4));
                 for (int signal : {SIGKILL, SIGTERM, SIGSEGV})
                     for (int t = 0; t < trials; ++t) {
