@@ -8,6 +8,7 @@
 #include "config/manufacturing_log.h"
 #include "config/shared_file.h"
 #include "console/console.h"
+#include "machine/file_ops.h"
 #include "machine/machine.h"
 #include "platform/a20_gate.h"
 
@@ -29,22 +30,31 @@ void WriteLogRecord(const char* text) {
     AppendLog(record, (uint16_t)strlen(record));
 }
 
-[[noreturn]] static void FailWithLog(FILE* file, const char* message) {
+static const char WRITE_ERROR[] = "Error: Failed to write log to log file!!.\n";
+
+[[noreturn]] static void Fail(const char* message) {
     printf("%s", message);
-    fclose(file);
     EndProcess(1);
 }
 
+[[noreturn]] static void FailWithLog(FILE* file, const char* message) {
+    fclose(file);
+    Fail(message);
+}
+
 // Positions the file at its end, or on its last byte when that is an
-// end-of-file mark, so that the next write replaces the mark.
-static uint8_t SeekEndBeforeMark(FILE* file) {
-    if (fseek(file, 0, SEEK_END) != 0) return 0;
+// end-of-file mark, so that the next write replaces the mark. Returns the
+// position, or -1; *mark tells whether a mark was there.
+static long SeekEndBeforeMark(FILE* file, uint8_t* mark) {
+    *mark = 0;
+    if (fseek(file, 0, SEEK_END) != 0) return -1;
     const long size = ftell(file);
-    if (size < 0) return 0;
-    if (size == 0) return 1;
+    if (size <= 0) return size;
     uint8_t last = 0;
-    if (fseek(file, size - 1, SEEK_SET) != 0 || fread(&last, 1, 1, file) != 1) return 0;
-    return fseek(file, last == END_OF_FILE_MARK ? size - 1 : size, SEEK_SET) == 0;
+    if (fseek(file, size - 1, SEEK_SET) != 0 || fread(&last, 1, 1, file) != 1) return -1;
+    *mark = last == END_OF_FILE_MARK;
+    const long end = *mark ? size - 1 : size;
+    return fseek(file, end, SEEK_SET) == 0 ? end : -1;
 }
 
 // Every line feed becomes CR LF, as a DOS text stream writes it.
@@ -57,24 +67,35 @@ static unsigned ToDosText(const char* data, uint16_t length, char* out) {
     return n;
 }
 
-void AppendLog(const char* data, uint16_t length) {
+static FILE* OpenLog(void) {
     FILE* file = OpenSharedFile(LOG_FILE, "Error: Log file is in use by another station.\n");
     if (!file) {
         DebugPrint("Opening log file...Failed\n");
-        printf("Error: Failed to open log file.\n");
-        EndProcess(1);
+        Fail("Error: Failed to open log file.\n");
     }
     DebugPrint("Opening log file...OK\n");
+    return file;
+}
 
+void CheckLogOpens(void) { fclose(OpenLog()); }  // nothing was written: the close has nothing to report
+
+void AppendLog(const char* data, uint16_t length) {
+    FILE* file = OpenLog();
     DebugPrint("Reset tvnlog.log to SEEK_END.\n");
-    if (!SeekEndBeforeMark(file)) FailWithLog(file, "Error: Failed to set the log file pointer to the end!!\n");
+    uint8_t mark = 0;
+    const long end = SeekEndBeforeMark(file, &mark);
+    if (end < 0) FailWithLog(file, "Error: Failed to set the log file pointer to the end!!\n");
 
     DebugPrint("Writing log to log file.\n");
     DebugPrint("Record[%s] Length[%d]\n", data, (int)length);
     char text[2 * LOG_RECORD_SIZE];  // room for a record made of line feeds only
     const unsigned textLength = ToDosText(data, length, text);
-    // A record that stays in the stream's buffer is not in the log yet.
-    if (fwrite(text, 1, textLength, file) != textLength || fflush(file) != 0)
-        FailWithLog(file, "Error: Failed to write log to log file!!.\n");
-    fclose(file);
+    // A record that stays in the stream's buffer is not in the log yet. One
+    // cut short (a full disk, a size limit) is cut off again, mark restored,
+    // so that the next station's record does not continue it.
+    if (fwrite(text, 1, textLength, file) != textLength || fflush(file) != 0) {
+        if (CutFile(file, end) && mark) fwrite(&END_OF_FILE_MARK, 1, 1, file);
+        FailWithLog(file, WRITE_ERROR);
+    }
+    if (fclose(file) != 0) Fail(WRITE_ERROR);
 }

@@ -18,3 +18,8 @@ void WriteLogRecord(const char* text);
 // an end-of-file mark at the file's end. Returns only on success; every
 // failure ends the process with status 1.
 void AppendLog(const char* data, uint16_t length);
+
+// Opens the log as AppendLog does and closes it again: a run that is to log
+// what it did learns before it does it that it cannot. Returns only when the
+// log opened; otherwise ends the process with AppendLog's message, status 1.
+void CheckLogOpens(void);

@@ -15,11 +15,17 @@ const unsigned ADDRESS_FILE_SIZE = 14;
 const unsigned ADDRESS_RECORD_SIZE = 7;  // the new address and the separator
 const uint8_t MISSING_BYTE = 0x1A;       // what a byte beyond the file's end counts as
 static const char LIMIT_ERROR[] = "Error: MAC address exceeds the Limit\n";
+static const char READ_ERROR[] = "Error: Failed to read the MAC address from tvnmac!!\n";
+static const char WRITE_ERROR[] = "Error: Failed to write the MAC address back to tvnmac!!\n";
+
+[[noreturn]] static void Fail(const char* message) {
+    printf("%s", message);
+    EndProcess(1);
+}
 
 [[noreturn]] static void FailWithFile(FILE* file, const char* message) {
-    printf("%s", message);
     fclose(file);
-    EndProcess(1);
+    Fail(message);
 }
 
 static void SeekOrFail(FILE* file, long offset) {
@@ -42,8 +48,7 @@ void createMac(uint8_t* mac, uint8_t length) {
     FILE* file = OpenSharedFile(ADDRESS_FILE, "Error: tvnmac file is in use by another station.\n");
     if (!file) {
         DebugPrint("Opening tvnmac...Failed\n");
-        printf("Error: Failed to open tvnmac file.\n");
-        EndProcess(1);
+        Fail("Error: Failed to open tvnmac file.\n");
     }
     DebugPrint("Opening tvnmac...OK\n");
 
@@ -54,6 +59,9 @@ void createMac(uint8_t* mac, uint8_t length) {
     DebugPrint("Reading MAC from tvnmac.\n");
     for (unsigned i = 0; i < ADDRESS_FILE_SIZE; ++i) {
         if (fread(&bytes[i], 1, 1, file) != 1) {
+            // Only the end of the file stands for missing bytes; a failed read
+            // would hand out an address from bytes nobody wrote.
+            if (ferror(file)) FailWithFile(file, READ_ERROR);
             bytes[i] = MISSING_BYTE;
             SeekOrFail(file, (long)(i + 1));
         }
@@ -80,17 +88,18 @@ void createMac(uint8_t* mac, uint8_t length) {
     record[5] = uint8_t(dwCurrentMAC);
     record[6] = 0x00;
     SeekOrFail(file, 0);
-    // The address counts as recorded only once it has left the stream's
-    // buffer: handing it out unrecorded would hand it out twice.
+    // The address counts as recorded only once the file system has taken it
+    // (a redirector reports its write-behind at the close): handing it out
+    // unrecorded would hand it out twice.
     if (fwrite(record, 1, ADDRESS_RECORD_SIZE, file) != ADDRESS_RECORD_SIZE || fflush(file) != 0)
-        FailWithFile(file, "Error: Failed to write the MAC address back to tvnmac!!\n");
+        FailWithFile(file, WRITE_ERROR);
+    if (fclose(file) != 0) Fail(WRITE_ERROR);
 
     memcpy(mac, record, length);
     printf("MAC Address = %02x-%02x-%02x-%02x-%02x-%02x\n", record[0], record[1], record[2], record[3], record[4],
            record[5]);
     TraceAddress("MAC[After] = %02x-%02x-%02x-%02x-%02x-%02x\n", record);
     DebugPrint("Leave createMac(...)\n");
-    fclose(file);
 }
 
 uint8_t MakeSasAddress(uint8_t* sas, const uint8_t* mac) {

@@ -45,6 +45,8 @@ uint8_t UpdateSerialNumber(void) {
 
     uint8_t mac[8];
     memset(mac, 0, sizeof mac);
+    // An address handed out without its record would be lost to the line's bookkeeping.
+    CheckLogOpens();
     createMac(mac, MAC_ADDRESS_SIZE);
     uint8_t sas[SAS_ADDRESS_SIZE];
     if (MakeSasAddress(sas, mac))

@@ -1,4 +1,4 @@
-// The one reading of text lines for both targets.
+// The one reading of text lines for every target.
 #include "console/text_line.h"
 
 #include <stdio.h>

@@ -3,10 +3,13 @@
 #include "flash/flash_ops.h"
 
 #include "flash/register_ops.h"
+#include "machine/machine.h"
 #include "platform/adapters.h"
 
 uint8_t WaitGoBitClear(uint32_t goBit, uint32_t maxPolls) {
-    for (uint32_t i = 0; i < maxPolls; ++i)
+    MachStopwatch watch;
+    MachStopwatchStart(&watch);
+    for (uint32_t i = 0; i < maxPolls || !MachStopwatchPassed(&watch, CMD_WAIT_FLOOR_MS); ++i)
         if (!(g_CurAdapter->ops.ReadCtrl() & goBit)) return 1;
     return 0;
 }

@@ -8,6 +8,23 @@ const uint32_t NO_ADDRESS = 0xFFFFFFFFu;  // command without an address phase
 const uint32_t CMD_WAIT_COUNT = 1000000;  // control reads per controller command
 const uint32_t SR_POLL_COUNT = 500000;    // status reads per status poll
 
+// A count of reads lasts as long as the machine takes for them, which on a
+// fast machine is shorter than a part may take. So a wait also goes on after
+// its count is used up until a floor time has passed since it began (the
+// count is not read again once the floor has passed, and a wait that ends
+// within its count reads the clock once).
+//
+// A controller command sends at most 8 bytes; at the slowest SPI clock of the
+// supported controllers (1 MHz) that is 64 us. The floor is far above it and
+// above two ticks of the coarsest clock (DOS, 55 ms a tick).
+const uint32_t CMD_WAIT_FLOOR_MS = 200;
+// A status poll does not know what it waits for (a status write, a program or
+// a sector erase), so it waits at least for the longest of them: the slowest
+// supported part's maximum sector erase (3 s, the AT25F2048), doubled for
+// parts at the edge of their temperature range and for a calibrated clock
+// that runs fast.
+const uint32_t SR_POLL_FLOOR_MS = 6000;
+
 struct FlashOps {
     // 0-9: register access and controller commands, bound per adapter kind
     uint32_t (*ReadCtrl)(void);

@@ -6,6 +6,7 @@
 
 #include "flash/register_ops.h"
 #include "flash/spi_flash.h"
+#include "machine/machine.h"
 #include "platform/adapters.h"
 
 static FlashOps* Ops(void) { return &g_CurAdapter->ops; }
@@ -43,7 +44,9 @@ uint8_t SPI_ReadSR(uint8_t* status) {
 }
 
 uint8_t SPI_PollSR(uint8_t mask, uint8_t value, uint32_t maxPolls) {
-    for (uint32_t i = 0; i < maxPolls; ++i) {
+    MachStopwatch watch;
+    MachStopwatchStart(&watch);
+    for (uint32_t i = 0; i < maxPolls || !MachStopwatchPassed(&watch, SR_POLL_FLOOR_MS); ++i) {
         uint8_t status;
         if (Ops()->SPI_ReadSR(&status) && (status & mask) == value) return 1;
     }

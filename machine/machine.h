@@ -1,7 +1,9 @@
 // The machine layer: every primitive through which the system code reaches the
-// PC. There are two implementations: machine/dos (the real thing, BIOS calls,
-// IN/OUT, the protected-mode switch) and machine/bench (the simulated PC of the
-// virtual bench). Nothing above this header knows which one it runs on.
+// PC. Each program links one implementation: machine/dos (the real thing, BIOS
+// calls, IN/OUT, the protected-mode switch), machine/uefi (the firmware's root
+// bridges under the UEFI Shell), machine/linux (the PCI bus of a running Linux
+// through sysfs) and machine/bench (the simulated PC of the virtual bench).
+// Nothing above this header knows which one it runs on.
 //
 // Freestanding: <stdint.h> only.
 #pragma once
@@ -69,3 +71,17 @@ struct MachTime {
 };
 void MachGetDate(MachDate* date);
 void MachGetTime(MachTime* time);
+
+// A stopwatch for the waits that mean a time (the flash part's write cycles,
+// the controller's commands). Each target measures with its own clock: DOS the
+// BIOS timer tick count in the BIOS data area, UEFI the processor's time-stamp
+// counter calibrated against the boot services' Stall, the host the simulated
+// PC's virtual clock, Linux the monotonic clock. Passed answers 1 only once at
+// least MILLISECONDS have really passed since Start marked the watch, however
+// coarse the clock (on DOS a tick is 55 ms, so it may answer up to two ticks
+// late); a clock that goes round (the BIOS count at midnight) is followed.
+struct MachStopwatch {
+    uint64_t mark;  // the target's own reading of its clock at the start
+};
+void MachStopwatchStart(MachStopwatch* watch);
+uint8_t MachStopwatchPassed(const MachStopwatch* watch, uint32_t milliseconds);

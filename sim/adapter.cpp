@@ -12,7 +12,9 @@
 
 namespace sim {
 
-Adapter::Adapter(Machine& machine, const AdapterSpec& adapterSpec) : adapterSpec(adapterSpec), flash(adapterSpec.chip), machine_(machine) {}
+Adapter::Adapter(Machine& machine, const AdapterSpec& adapterSpec) : adapterSpec(adapterSpec), flash(adapterSpec.chip), machine_(machine) {
+    flash.time = &machine.time;
+}
 
 void Adapter::fault(const char* format, ...) {
     char what[160];
@@ -32,6 +34,8 @@ void Adapter::start(uint8_t opcode, bool read, unsigned length, std::optional<ui
     if (machine_.registerTrace) started_ = StartedCommand{opcode, read, length, address};
     running_ = true;
     readsLeft_ = completionReads;
+    // The opcode, the address phase and the data bytes at the SPI clock.
+    transferEndsAt_ = machine_.time.now() + machine_.time.spiTransferNs(8 * (1 + (address ? 3 : 0) + length));
     hung_ = flash.faults.goStuck || flash.faults.goStuckOpcode == opcode;
     if (hung_) return;
     uint8_t out[4] = {}, in[4] = {};
@@ -61,7 +65,7 @@ void Adapter::traceLine(bool write, const char* space, uint32_t where, unsigned 
 }
 
 bool Adapter::goBitOnRead() {
-    if (running_) {
+    if (running_ && machine_.time.now() >= transferEndsAt_) {  // the transfer is off the wire
         if (readsLeft_ == 0)
             running_ = false;
         else

@@ -11,6 +11,7 @@
 #include "sim/flash_parts.h"
 #include "sim/flash_storage.h"
 #include "sim/machine.h"
+#include "sim/timekeeper.h"
 
 namespace sim {
 
@@ -57,7 +58,9 @@ public:
     // The status register as a status read returns it: busy while a program,
     // erase or status write still runs, stuck protection bits always set.
     uint8_t statusRegister() const;
-    bool busy() const { return faults.alwaysBusy || busyReadsLeft > 0 || stuckBusy_; }
+    bool busy() const {
+        return faults.alwaysBusy || busyReadsLeft > 0 || stuckBusy_ || (time && time->now() < busyUntil_);
+    }
 
     ChipType type;
     FlashStorage contents;           // erased (0xFF) at start, or a bench image file
@@ -65,6 +68,9 @@ public:
     unsigned busyStatusReads = 0;    // status reads a program, erase or status write stays busy
     unsigned busyReadsLeft = 0;      // status reads the part still shows busy
     FlashFaults faults;
+    // The virtual clock; with timing on, a write cycle keeps the part busy for
+    // its datasheet time (typical or maximum) on it.
+    const Timekeeper* time = nullptr;
 
 private:
     void readStatus(uint8_t* in, unsigned inLength);
@@ -73,10 +79,12 @@ private:
     void eraseSector(uint32_t address);
     void eraseChip();
     bool protectedNow() const;
-    void endWriteCycle();  // a program, erase or status write: latch cleared, busy begins
+    // A program, erase or status write: latch cleared, busy begins.
+    void endWriteCycle(uint8_t cycle);
 
     unsigned writeCycles_ = 0;  // programs, erases and status writes since power-on
     bool stuckBusy_ = false;    // busyAfterOpcode met its command
+    uint64_t busyUntil_ = 0;    // virtual time at which the running write cycle ends
 };
 
 // Where and what an adapter is.
@@ -141,6 +149,7 @@ private:
     bool running_ = false;
     bool hung_ = false;
     unsigned readsLeft_ = 0;
+    uint64_t transferEndsAt_ = 0;  // virtual time at which the running command's SPI transfer ends
 };
 
 // Creates the adapter, adds its PCI function to the machine's PCI BIOS and

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "sim/adapter.h"
+#include "sim/part_times.h"
 
 namespace sim {
 
@@ -77,10 +78,14 @@ uint8_t FlashPart::statusRegister() const {
 
 bool FlashPart::protectedNow() const { return (statusRegister() & SR_PROTECT_MASK) != 0; }
 
-void FlashPart::endWriteCycle() {
+void FlashPart::endWriteCycle(uint8_t cycle) {
     ++writeCycles_;
     status &= ~SR_WRITE_LATCH;
     busyReadsLeft = busyStatusReads;
+    if (time && time->timing() != Timing::Off) {
+        const CycleTime& t = TimesOf(type).of(WriteCycle(cycle));
+        busyUntil_ = time->now() + uint64_t(time->timing() == Timing::Slowest ? t.maximumUs : t.typicalUs) * 1000;
+    }
 }
 
 bool FlashPart::transfer(uint8_t opcode, std::optional<uint32_t> address, const uint8_t* out, unsigned outLength,
@@ -127,7 +132,7 @@ void FlashPart::readStatus(uint8_t* in, unsigned inLength) {
 
 void FlashPart::writeStatus(const uint8_t* out, unsigned outLength) {
     if (outLength > 0) status = uint8_t((status & ~WRITABLE_STATUS) | (out[0] & WRITABLE_STATUS));
-    endWriteCycle();
+    endWriteCycle(uint8_t(WriteCycle::StatusWrite));
 }
 
 // Programming can only clear bits.
@@ -138,7 +143,7 @@ void FlashPart::program(uint32_t address, const uint8_t* out, unsigned outLength
             if (faults.programDeadAt != a) contents[a] &= out[i];
         }
     }
-    endWriteCycle();
+    endWriteCycle(uint8_t(WriteCycle::Program));
 }
 
 void FlashPart::eraseSector(uint32_t address) {
@@ -147,7 +152,7 @@ void FlashPart::eraseSector(uint32_t address) {
         auto first = contents.begin() + sector * SECTOR_BYTES;
         std::fill(first, first + SECTOR_BYTES, 0xFF);
     }
-    endWriteCycle();
+    endWriteCycle(uint8_t(WriteCycle::SectorErase));
 }
 
 void FlashPart::eraseChip() {
@@ -155,7 +160,7 @@ void FlashPart::eraseChip() {
         if (protectedNow() || faults.eraseDeadSector == a / SECTOR_BYTES) continue;
         std::fill(contents.begin() + a, contents.begin() + a + SECTOR_BYTES, 0xFF);
     }
-    endWriteCycle();
+    endWriteCycle(uint8_t(WriteCycle::ChipErase));
 }
 
 }  // namespace sim

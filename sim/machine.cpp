@@ -40,6 +40,22 @@ Clock Clock::now() const {
 Machine::Machine() : ram(RAM_SIZE, 0), portOwners_(PORTS, PORT_NOT_LOOKED_UP) {}
 Machine::~Machine() = default;
 
+void Machine::keepBiosTicks() {
+    const uint64_t passed = time.now() / NS_PER_TICK;
+    if (nextTickAt_ == 0) {  // the first access: the count starts at the clock's time of day
+        const Clock c = clock.now();
+        const uint64_t ms = ((uint64_t(c.hour) * 60 + c.minute) * 60 + c.second) * 1000 + c.hundredths * 10u;
+        ticksAtStart_ = ms * 1000000 / NS_PER_TICK;
+        daysPassed_ = 0;
+    }
+    const uint64_t ticks = ticksAtStart_ + passed;
+    const uint32_t count = uint32_t(ticks % TICKS_PER_DAY);
+    for (unsigned i = 0; i < 4; ++i) ram[BIOS_TICK_COUNT + i] = uint8_t(count >> (8 * i));
+    if (ticks / TICKS_PER_DAY != daysPassed_) ram[BIOS_MIDNIGHT_FLAG] = 1;
+    daysPassed_ = ticks / TICKS_PER_DAY;
+    nextTickAt_ = (passed + 1) * NS_PER_TICK;
+}
+
 uint32_t Machine::applyA20(uint32_t address) const {
     return a20.line() ? address : address & ~0x100000u;
 }
@@ -59,6 +75,7 @@ PortDevice* Machine::lookUpPort(uint16_t port) {
 }
 
 uint32_t Machine::portRead(uint16_t port, unsigned width) {
+    time.portAccess();
     uint32_t value = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
     if (PortDevice* d = portOwner(port)) value = d->readPort(port, width);
     record.add({AccessKind::PortRead, port, uint8_t(width), value});
@@ -67,12 +84,14 @@ uint32_t Machine::portRead(uint16_t port, unsigned width) {
 }
 
 void Machine::portWrite(uint16_t port, unsigned width, uint32_t value) {
+    time.portAccess();
     record.add({AccessKind::PortWrite, port, uint8_t(width), value});
     if (PortDevice* d = portOwner(port)) d->writePort(port, width, value);
     accessDone();
 }
 
 uint32_t Machine::memoryRead(uint32_t address, unsigned width) {
+    time.memoryAccess();
     address = applyA20(address);
     uint32_t value = 0;
     bool claimed = false;
@@ -96,6 +115,7 @@ uint32_t Machine::memoryRead(uint32_t address, unsigned width) {
 }
 
 void Machine::memoryWrite(uint32_t address, unsigned width, uint32_t value) {
+    time.memoryAccess();
     address = applyA20(address);
     record.add({AccessKind::MemoryWrite, address, uint8_t(width), value});
     for (MemoryDevice* d : memoryDevices_) {
@@ -118,12 +138,14 @@ uint16_t Machine::readMsw() {
 }
 
 PciResult Machine::pciFindDevice(uint16_t vendorId, uint16_t deviceId, uint16_t index) {
+    time.pciBiosCall();
     PciResult r = pci.findDevice(vendorId, deviceId, index);
     record.add({AccessKind::PciFind, uint32_t(vendorId) << 16 | deviceId, 0, index});
     return r;
 }
 
 PciResult Machine::pciReadConfigWord(uint16_t busDevFunc, uint16_t offset) {
+    time.pciBiosCall();
     PciResult r = pci.readConfigWord(busDevFunc, offset);
     record.add({AccessKind::PciConfigRead, uint32_t(busDevFunc) << 16 | offset, 0, r.cx});
     return r;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/pci_bios.h"
+#include "sim/timekeeper.h"
 
 namespace sim {
 
@@ -75,7 +76,8 @@ struct A20Gate {
     bool line() const { return (controllerEffective && controllerOutput) || portA; }
 };
 
-// A clock the bench can fix; otherwise the host's local time.
+// The date and time of day the operating system reports: fixed by the bench,
+// or the host's local time.
 struct Clock {
     bool fixed = false;
     uint16_t year = 2011;
@@ -89,6 +91,13 @@ class Adapter;  // sim/adapter.h
 class Machine {
 public:
     static constexpr uint32_t RAM_SIZE = 0x110000;  // first MiB and the 64 KiB above it
+    // The BIOS data area's timer tick count (a dword) and midnight flag (a byte),
+    // which the BIOS keeps going at 65536 / 1193182 s a tick from the time of
+    // day of the clock above; here they follow the virtual clock.
+    static constexpr uint32_t BIOS_TICK_COUNT = 0x46C;
+    static constexpr uint32_t BIOS_MIDNIGHT_FLAG = 0x470;
+    static constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
+    static constexpr uint64_t NS_PER_TICK = 54925494;
 
     Machine();
     ~Machine();
@@ -135,6 +144,7 @@ public:
     bool virtual8086 = false;  // the machine status word's PE bit reads 1
     bool interruptsEnabled = true;
     Clock clock;
+    Timekeeper time;  // the virtual clock
     AccessRecord record;
     std::vector<std::string> protocolFaults;
     std::vector<Adapter*> adapters;  // in the order they were added
@@ -149,6 +159,7 @@ public:
 private:
     uint32_t applyA20(uint32_t address) const;
     void accessDone() {
+        if (time.now() >= nextTickAt_) keepBiosTicks();
         if (stateChanges_ == reportedChanges_) return;
         reportedChanges_ = stateChanges_;
         if (afterStateChange) afterStateChange();
@@ -159,6 +170,7 @@ private:
         return owner < portDevices_.size() ? portDevices_[owner] : lookUpPort(port);
     }
     PortDevice* lookUpPort(uint16_t port);
+    void keepBiosTicks();  // the tick count in RAM as the virtual clock has it
 
     static constexpr size_t PORTS = 0x10000;
     static constexpr uint16_t PORT_NOT_LOOKED_UP = 0xFFFF, PORT_UNCLAIMED = 0xFFFE;
@@ -168,6 +180,9 @@ private:
     std::vector<MemoryDevice*> memoryDevices_;
     uint64_t stateChanges_ = 0;
     uint64_t reportedChanges_ = 0;  // stateChanges_ when afterStateChange was last called
+    uint64_t nextTickAt_ = 0;       // virtual time of the tick count's next change
+    uint64_t ticksAtStart_ = 0;
+    uint64_t daysPassed_ = 0;
 };
 
 }  // namespace sim

@@ -7,7 +7,7 @@
 
 #include "machine/machine.h"
 #include "machine/bench/host_window.h"
-#include "machine/bench/host_terminal.h"
+#include "machine/host/host_terminal.h"
 
 namespace {
 sim::Machine* g_machine = nullptr;

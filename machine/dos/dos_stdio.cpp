@@ -44,6 +44,42 @@ int SysClose(SysHandle handle) {
     return DosCall(&regs) ? -1 : 0;
 }
 
+// Function 68h (DOS 3.3): a redirector reports the errors of its write-behind here.
+int SysCommit(SysHandle handle) {
+    DosRegs regs = {0x6800, uint16_t(handle), 0, 0};
+    return DosCall(&regs) ? -1 : 0;
+}
+
+// DOS cuts a file where a write of 0 bytes begins.
+int SysTruncate(SysHandle handle, long length) {
+    long position = 0;
+    if (SysSeek(handle, SEEK_SET, length, &position) != 0) return -1;
+    return Transfer(DOS_WRITE, handle, "", 0) == 0 ? 0 : -1;
+}
+
+int SysDelete(const char* name) {
+    const uint16_t FILE_NOT_FOUND = 2;
+    DosRegs regs = {0x4100, 0, 0, DosOffset(name)};
+    if (!DosCall(&regs)) return 0;
+    return regs.ax == FILE_NOT_FOUND ? 1 : -1;
+}
+
+// Function 56h takes the new name at ES:DI: ES is the data segment for the call.
+int SysRename(const char* from, const char* to) {
+    uint16_t ax = 0x5600;
+    uint8_t carry;
+    asm volatile("push %%es\n\t"
+                 "push %%ds\n\t"
+                 "pop %%es\n\t"
+                 "int $0x21\n\t"
+                 "pop %%es\n\t"
+                 "setc %[carry]"
+                 : "+a"(ax), [carry] "=m"(carry)
+                 : "d"(DosOffset(from)), "D"(DosOffset(to))
+                 : "cc", "memory", "ebx", "ecx", "esi");
+    return carry ? -1 : 0;
+}
+
 long SysRead(SysHandle handle, void* data, size_t length) { return Transfer(DOS_READ, handle, data, length); }
 
 long SysWrite(SysHandle handle, const void* data, size_t length) { return Transfer(DOS_WRITE, handle, data, length); }

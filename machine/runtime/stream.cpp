@@ -8,6 +8,7 @@
 #include <stdio.h>
 
 #include "machine/exclusive_file.h"
+#include "machine/file_ops.h"
 #include "machine/runtime/format.h"
 #include "machine/runtime/system_calls.h"
 
@@ -199,4 +200,12 @@ long ftell(FILE* stream) {
     return SysSeek(stream->handle, SEEK_CUR, 0, &position) ? -1L : position;
 }
 
-int fflush(FILE*) { return 0; }  // nothing is buffered
+// Nothing is buffered here; the target may still hold a file's data.
+int fflush(FILE* stream) {
+    if (stream == stdin || stream == stdout) return 0;
+    return SysCommit(stream->handle) ? EOF : 0;
+}
+
+int remove(const char* name) { return SysDelete(name); }
+
+uint8_t CutFile(FILE* file, long length) { return SysTruncate(file->handle, length) == 0; }

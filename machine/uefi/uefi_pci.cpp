@@ -1,20 +1,12 @@
-// The PCI BIOS functions of machine.h over EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL,
-// with the BIOS's answers: carry clear and AH 0 on success; carry set with
-// AH 0x86 (device not found) when the index-th matching function does not
-// exist, 0x83 for the vendor ID FFFFh and 0x87 for an odd register number.
+// The PCI BIOS functions of machine.h over EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL:
+// the shared walk (machine/pci_walk.h) with each root bridge a source of
+// configuration space.
 #include "machine/uefi/uefi_pci.h"
 
 #include "machine/machine.h"
+#include "machine/pci_walk.h"
 
 namespace {
-
-const uint8_t PCI_SUCCESSFUL = 0x00;
-const uint8_t PCI_BAD_VENDOR_ID = 0x83;
-const uint8_t PCI_DEVICE_NOT_FOUND = 0x86;
-const uint8_t PCI_BAD_REGISTER_NUMBER = 0x87;
-
-const uint16_t PCI_HEADER_TYPE = 0x0E;  // the word at 0x0E holds the header type in its low byte
-const uint16_t PCI_MULTI_FUNCTION = 0x0080;
 
 EFI_GUID g_RootBridgeGuid = EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_GUID;
 
@@ -48,13 +40,26 @@ void ReadBusRange(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL* bridge, UINT8* first, UINT8* 
     }
 }
 
-bool ReadWord(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL* bridge, uint8_t bus, uint8_t devFunc, uint16_t offset, uint16_t* value) {
+unsigned RootBridgeCount(void) {
+    FindRootBridges();
+    return unsigned(g_Uefi.rootBridgeCount);
+}
+
+void RootBridgeBuses(unsigned source, uint8_t* first, uint8_t* last) {
+    *first = g_Uefi.firstBus[source];
+    *last = g_Uefi.lastBus[source];
+}
+
+bool ReadRootBridgeDword(unsigned source, uint8_t bus, uint8_t devFunc, uint8_t offset, uint32_t* value) {
+    EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL* bridge = g_Uefi.rootBridges[source];
     const UINT64 address = EFI_PCI_ADDRESS(bus, devFunc >> 3, devFunc & 7) | offset;
-    UINT16 word = 0xFFFF;
-    if (EFI_ERROR(bridge->Pci.Read(bridge, EfiPciIoWidthUint16, address, 1, &word))) return false;
-    *value = word;
+    UINT32 dword = 0xFFFFFFFF;
+    if (EFI_ERROR(bridge->Pci.Read(bridge, EfiPciIoWidthUint32, address, 1, &dword))) return false;
+    *value = dword;
     return true;
 }
+
+const PciConfigSpace g_RootBridges = {RootBridgeCount, RootBridgeBuses, ReadRootBridgeDword};
 
 }  // namespace
 
@@ -74,61 +79,14 @@ void FindRootBridges(void) {
 }
 
 EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL* RootBridgeOfBus(uint8_t bus) {
-    FindRootBridges();
-    for (UINTN i = 0; i < g_Uefi.rootBridgeCount; ++i)
-        if (bus >= g_Uefi.firstBus[i] && bus <= g_Uefi.lastBus[i]) return g_Uefi.rootBridges[i];
-    return nullptr;
+    const unsigned source = PciSourceOfBus(g_RootBridges, bus);
+    return source == PCI_NO_SOURCE ? nullptr : g_Uefi.rootBridges[source];
 }
 
 void MachPciFindDevice(uint16_t vendorId, uint16_t deviceId, uint16_t index, PciBiosRegs* out) {
-    out->carry = 1;
-    out->ah = PCI_DEVICE_NOT_FOUND;
-    if (vendorId == 0xFFFF) {
-        out->ah = PCI_BAD_VENDOR_ID;
-        return;
-    }
-    FindRootBridges();
-    unsigned toSkip = index;
-    for (UINTN b = 0; b < g_Uefi.rootBridgeCount; ++b) {
-        EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL* bridge = g_Uefi.rootBridges[b];
-        for (unsigned bus = g_Uefi.firstBus[b]; bus <= g_Uefi.lastBus[b]; ++bus) {
-            for (uint8_t device = 0; device < 32; ++device) {
-                for (uint8_t function = 0; function < 8; ++function) {
-                    const uint8_t devFunc = uint8_t(device << 3 | function);
-                    uint16_t vendor;
-                    if (!ReadWord(bridge, uint8_t(bus), devFunc, 0, &vendor) || vendor == 0xFFFF) {
-                        if (function == 0) break;  // no device here
-                        continue;
-                    }
-                    uint16_t id;
-                    if (vendor == vendorId && ReadWord(bridge, uint8_t(bus), devFunc, 2, &id) && id == deviceId &&
-                        toSkip-- == 0) {
-                        out->carry = 0;
-                        out->ah = PCI_SUCCESSFUL;
-                        out->bh = uint8_t(bus);
-                        out->bl = devFunc;
-                        return;
-                    }
-                    uint16_t header;
-                    if (function == 0 && ReadWord(bridge, uint8_t(bus), devFunc, PCI_HEADER_TYPE, &header) &&
-                        !(header & PCI_MULTI_FUNCTION))
-                        break;  // a single-function device
-                }
-            }
-        }
-    }
+    PciFoundToRegs(PciFindDevice(g_RootBridges, vendorId, deviceId, index), out);
 }
 
 void MachPciReadConfigWord(uint16_t busDevFunc, uint16_t offset, PciBiosRegs* out) {
-    out->carry = 1;
-    out->cx = 0xFFFF;
-    out->ah = PCI_BAD_REGISTER_NUMBER;
-    if ((offset & 1) || offset > 0xFE) return;
-    const uint8_t bus = uint8_t(busDevFunc >> 8);
-    EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL* bridge = RootBridgeOfBus(bus);
-    uint16_t word = 0xFFFF;  // a bus that no bridge decodes reads as nothing there
-    if (bridge && !ReadWord(bridge, bus, uint8_t(busDevFunc), offset, &word)) return;
-    out->carry = 0;
-    out->ah = PCI_SUCCESSFUL;
-    out->cx = word;
+    PciReadConfigWord(g_RootBridges, PciSourceOfBus(g_RootBridges, uint8_t(busDevFunc >> 8)), busDevFunc, offset, out);
 }

@@ -1,4 +1,4 @@
-// Text lines read from bytes by the one rule of both targets: CR LF is a line
+// Text lines read from bytes by the one rule of every target: CR LF is a line
 // end, a lone CR a character, Ctrl-Z the end of the input for good.
 #include <gtest/gtest.h>
 

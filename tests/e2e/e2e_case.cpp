@@ -111,10 +111,12 @@ SetupStep ReadSetupStep(const json& step, const Snippets& snippets, const std::s
 }
 
 ReadFault ReadReadFault(const json& fault, const std::string& where) {
-    AllowOnly(fault, {"file", "from"}, where);
+    AllowOnly(fault, {"file", "from", "count"}, where);
     if (!fault.contains("file") || !fault["file"].is_string() || !fault.contains("from"))
         Bad(where + ": a read fault names a \"file\" and the byte it fails \"from\"");
-    return {fault["file"].get<std::string>(), Number(fault["from"], where + ".from")};
+    ReadFault f{fault["file"].get<std::string>(), Number(fault["from"], where + ".from"), std::nullopt};
+    if (fault.contains("count")) f.count = Number(fault["count"], where + ".count");
+    return f;
 }
 
 Check ReadCheck(const json& check, const Snippets& snippets, const std::string& where) {
@@ -177,7 +179,7 @@ std::vector<Target> ReadTargets(const json& c, const std::string& where) {
 
 E2eCase ReadCase(const json& c, const std::string& area, const Snippets& snippets, const std::string& where) {
     AllowOnly(c, {"name", "words", "stdin", "setup", "stdout", "stderr", "status", "checks", "targets", "reason",
-                  "protocolFaultsExpected", "readFault"},
+                  "protocolFaultsExpected", "readFault", "closeFault", "fileSizeLimit"},
               where);
     E2eCase e;
     e.area = area;
@@ -201,6 +203,11 @@ E2eCase ReadCase(const json& c, const std::string& area, const Snippets& snippet
     e.targetReason = c.value("reason", "");
     e.protocolFaultsExpected = c.value("protocolFaultsExpected", false);
     if (c.contains("readFault")) e.readFault = ReadReadFault(c["readFault"], at + ".readFault");
+    if (c.contains("closeFault")) {
+        if (!c["closeFault"].is_string()) Bad(at + ".closeFault: a file name");
+        e.closeFault = c["closeFault"].get<std::string>();
+    }
+    if (c.contains("fileSizeLimit")) e.fileSizeLimit = Number(c["fileSizeLimit"], at + ".fileSizeLimit");
     return e;
 }
 

@@ -19,10 +19,12 @@ struct SetupStep {
     bool fifo = false;                   // a named pipe instead of a file
 };
 
-// A file whose reads fail from one byte on, as on a failing disk.
+// A file whose reads fail from one byte on, as on a failing disk: every such
+// read, or the first COUNT of them.
 struct ReadFault {
     std::string file;
     uint32_t from = 0;
+    std::optional<uint32_t> count;
 };
 
 // After the run: one expectation about an adapter's flash, a file or the bench's state.
@@ -57,6 +59,8 @@ struct E2eCase {
     std::string targetReason;
     bool protocolFaultsExpected = false;
     std::optional<ReadFault> readFault;
+    std::string closeFault;                 // a file whose closes fail
+    std::optional<uint64_t> fileSizeLimit;  // the largest file the run may write, in bytes
 };
 
 struct CaseTable {

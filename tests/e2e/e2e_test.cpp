@@ -1,5 +1,6 @@
-// Runs every case of tests/e2e/cases on both targets: the host tvnprog, and
-// TVNPROG.COM under the emulated PC (tvnpc), with the same expectations.
+// Runs every case of tests/e2e/cases on the host tvnprog and on TVNPROG.COM
+// under the emulated PC (tvnpc), with the same expectations; the cases that name
+// the UEFI target also run in e2e_uefi_test.cpp.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,23 +223,30 @@ TEST_P(E2e, Run) {
     std::vector<std::string> argv, environment;
     if (target == Target::Host) {
         argv = {(BuildDir() / "tvnprog").string()};
-        if (c.readFault)
-            environment = {"LD_PRELOAD=" + (BuildDir() / "tests/libtvn_read_fault.so").string(),
-                           "TVN_READ_FAULT_FILE=" + c.readFault->file,
-                           "TVN_READ_FAULT_FROM=" + std::to_string(c.readFault->from)};
+        if (c.readFault || !c.closeFault.empty())
+            environment = {"LD_PRELOAD=" + (BuildDir() / "tests/libtvn_disk_fault.so").string()};
+        if (c.readFault) {
+            environment.push_back("TVN_READ_FAULT_FILE=" + c.readFault->file);
+            environment.push_back("TVN_READ_FAULT_FROM=" + std::to_string(c.readFault->from));
+            if (c.readFault->count) environment.push_back("TVN_READ_FAULT_COUNT=" + std::to_string(*c.readFault->count));
+        }
+        if (!c.closeFault.empty()) environment.push_back("TVN_CLOSE_FAULT_FILE=" + c.closeFault);
     } else {
         const fs::path emulator = BuildDir() / "tvnpc", program = BuildDir() / "TVNPROG.COM";
         if (!fs::exists(emulator) || !fs::exists(program)) GTEST_SKIP() << "build/tvnpc or build/TVNPROG.COM not built";
         argv = {emulator.string()};
-        if (c.readFault)
+        if (c.readFault) {
             argv.insert(argv.end(), {"--fail-read", c.readFault->file, "--fail-read-from",
                                      std::to_string(c.readFault->from)});
+            if (c.readFault->count) argv.insert(argv.end(), {"--fail-read-count", std::to_string(*c.readFault->count)});
+        }
+        if (!c.closeFault.empty()) argv.insert(argv.end(), {"--fail-close", c.closeFault});
         argv.push_back(program.string());
     }
     argv.insert(argv.end(), c.words.begin(), c.words.end());
 
     ASSERT_NO_FATAL_FAILURE(RunSetup(c));
-    const ProgramRun run = RunProgram(argv, cwd_, c.input, 120, environment);
+    const ProgramRun run = RunProgram(argv, cwd_, c.input, 120, environment, c.fileSizeLimit);
     const std::string out = target == Target::Dos ? CrLfToLf(run.out) : run.out;
     EXPECT_EQ(out, c.expectedOut);
     EXPECT_EQ(run.status, c.expectedStatus) << "stderr: " << run.err;

@@ -1,10 +1,12 @@
 #include "tests/e2e/run_program.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -32,7 +34,7 @@ struct CaptureFiles {
 
 [[noreturn]] void StartChild(const std::vector<std::string>& argv, const std::filesystem::path& dir,
                              const CaptureFiles& files, unsigned timeoutSeconds,
-                             const std::vector<std::string>& environment) {
+                             const std::vector<std::string>& environment, std::optional<uint64_t> fileSizeLimit) {
     const int in = open(files.in().c_str(), O_RDONLY);
     const int out = open(files.out().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(files.err().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -40,6 +42,11 @@ struct CaptureFiles {
         chdir(dir.c_str()) != 0)
         _exit(127);
     for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
+    if (fileSizeLimit) {
+        std::signal(SIGXFSZ, SIG_IGN);  // ignored stays ignored through exec
+        const rlimit limit{rlim_t(*fileSizeLimit), rlim_t(*fileSizeLimit)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
     alarm(timeoutSeconds);  // survives exec: SIGALRM ends a program that hangs
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -52,7 +59,7 @@ struct CaptureFiles {
 
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& dir,
                       const std::string& input, unsigned timeoutSeconds,
-                      const std::vector<std::string>& environment) {
+                      const std::vector<std::string>& environment, std::optional<uint64_t> fileSizeLimit) {
     CaptureFiles files(dir);
     std::ofstream(files.in(), std::ios::binary) << input;
     std::fflush(nullptr);
@@ -60,7 +67,7 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesyste
     const char* scale = std::getenv("TVN_TIME_SCALE");
     const unsigned limit = timeoutSeconds * unsigned(scale ? std::max(1, std::atoi(scale)) : 1);
     const pid_t pid = fork();
-    if (pid == 0) StartChild(argv, dir, files, limit, environment);
+    if (pid == 0) StartChild(argv, dir, files, limit, environment, fileSizeLimit);
     int wstatus = 0;
     if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) return {-1, "", "fork or wait failed"};
     const int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);

@@ -1,5 +1,9 @@
 // The read command: a complete backup, a flash read that fails in a chunk,
-// and files that cannot be created or written.
+// and files that cannot be created or written. The backup goes through a new
+// file beside it: whatever fails, the old file is intact and no new one stays.
+#include <filesystem>
+#include <iterator>
+
 #include "flash/flash_range.h"
 #include "image/image_commands.h"
 #include "tests/image/image_fixture.h"
@@ -24,10 +28,11 @@ TEST_P(ReadImage, ReplacesAnExistingFile) {
     EXPECT_EQ(FirstDifference(ReadFile(path), before), -1);
 }
 
-TEST_P(ReadImage, FlashReadFaultKeepsTheChunksBefore) {
+TEST_P(ReadImage, FlashReadFaultKeepsTheOldFile) {
+    const Bytes old = Bytes(5000, 0x11);
     for (const uint32_t chunk : {0u, 3u, 255u}) {
         SCOPED_TRACE(chunk);
-        const std::string path = Path("backup" + std::to_string(chunk) + ".bin");
+        const std::string path = WriteFile("backup" + std::to_string(chunk) + ".bin", old);
         const uint32_t offset = chunk * 1024;
         FailReadAt(offset + 8);
         char tail[160];
@@ -36,8 +41,21 @@ TEST_P(ReadImage, FlashReadFaultKeepsTheChunksBefore) {
                       offset + 8, offset);
         EXPECT_EQ(Output([&] { EXPECT_EQ(ReadFlashToFile(path.c_str()), 0); }),
                   "Writing 262144 bytes into file " + path + ": " + Percents(ReadPercents(chunk)) + tail);
-        EXPECT_EQ(FirstDifference(ReadFile(path), Bytes(before.begin(), before.begin() + offset)), -1);
+        EXPECT_EQ(ReadFile(path), old);
+        EXPECT_FALSE(Exists(Path("backup" + std::to_string(chunk) + ".$$$")));
     }
+}
+
+// The new file's name: the target's extension becomes $$$ (in the target's folder, whatever dots it has).
+TEST_P(ReadImage, NewFileLeavesNothingBehind) {
+    std::filesystem::create_directories(Path("a.b"));
+    for (const std::string& name : {"a.b/backup.bin", "a.b/backup", "a.b/x.$$$"}) {
+        SCOPED_TRACE(name);
+        const std::string path = WriteFile(name, Bytes(3, 0x22));
+        EXPECT_EQ(Output([&] { return ReadFlashToFile(path.c_str()); }).substr(0, 8), "Writing ");
+        EXPECT_EQ(FirstDifference(ReadFile(path), before), -1);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("a.b")), {}), 3);
 }
 
 TEST_P(ReadImage, FileThatCannotBeCreatedIsNamed) {

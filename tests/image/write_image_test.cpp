@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ChunkFaultImage,
                          ChunkFaultName);
 
 // The reads of one file fail from a byte on, as on a failing disk: the
-// test binary carries the preload library's stdio wrappers (read_fault.cpp).
+// test binary carries the preload library's stdio wrappers (disk_fault.cpp).
 class ReadFaultImage : public EachKindImage {
 protected:
     void FailReadsOf(const std::string& path, uint32_t from) {

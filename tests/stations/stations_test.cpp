@@ -150,9 +150,8 @@ struct InUseCase {
 
 class FileInUse : public Stations, public testing::WithParamInterface<InUseCase> {};
 
-// While another station keeps a file open, /m gives up with status 1: with
-// tvnmac nothing is handed out; with the log the address is used, as with any
-// log that cannot be written, and no "OK" is shown.
+// While another station keeps a file open, /m gives up with status 1 and
+// nothing is handed out: the log is opened before the address is taken.
 TEST_P(FileInUse, GivesUp) {
     const InUseCase& c = GetParam();
     const fs::path dir = Station("station");
@@ -173,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, FileInUse,
     testing::Values(InUseCase{"AddressFileHost", Target::host, "tvnmac", "Error: tvnmac file is in use by another station.", 0},
                     InUseCase{"AddressFileDos", Target::dos, "tvnmac", "Error: tvnmac file is in use by another station.", 0},
-                    InUseCase{"LogHost", Target::host, "tvnlog.log", "Error: Log file is in use by another station.", 1},
-                    InUseCase{"LogDos", Target::dos, "tvnlog.log", "Error: Log file is in use by another station.", 1}),
+                    InUseCase{"LogHost", Target::host, "tvnlog.log", "Error: Log file is in use by another station.", 0},
+                    InUseCase{"LogDos", Target::dos, "tvnlog.log", "Error: Log file is in use by another station.", 0}),
     [](const testing::TestParamInfo<InUseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

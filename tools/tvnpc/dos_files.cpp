@@ -13,6 +13,7 @@ namespace {
 constexpr uint16_t ATTRIBUTE_READ_ONLY = 0x01;
 constexpr uint16_t ATTRIBUTE_DIRECTORY = 0x10;
 constexpr uint16_t ATTRIBUTE_ARCHIVE = 0x20;
+constexpr uint16_t DOS_WRITE_FAULT = 0x1D;
 constexpr uint16_t DOS_READ_FAULT = 0x1E;
 constexpr uint16_t INFO_DEVICE = 0x80;  // device information: a character device
 constexpr uint16_t INFO_DRIVE_C = 2;    // device information of a file: its drive, 0 = A:
@@ -20,23 +21,25 @@ constexpr uint16_t INFO_DRIVE_C = 2;    // device information of a file: its dri
 constexpr uint32_t NEGATIVE_POSITION = 0x80000000u;
 
 // Creating a file opens it for reading and writing in compatibility mode.
-constexpr sim::ShareMode CREATE_SHARE{true, true, false, false};
+constexpr host::ShareMode CREATE_SHARE{true, true, false, false};
 
 // The share claim of a new descriptor; a created file is emptied only once no
 // open elsewhere denies writing to it. Devices know no sharing and have
 // nothing to empty. Returns 0, or the DOS error with FD closed.
-uint16_t Claim(int fd, const sim::ShareMode& share, bool empty) {
+uint16_t Claim(int fd, const host::ShareMode& share, bool empty) {
     struct stat st {};
     uint16_t error = 0;
     if (::fstat(fd, &st) != 0)
         error = DOS_ACCESS_DENIED;
-    else if (S_ISREG(st.st_mode) && !sim::ClaimShare(fd, share))
+    else if (S_ISREG(st.st_mode) && !host::ClaimShare(fd, share))
         error = DOS_SHARING_VIOLATION;
     else if (S_ISREG(st.st_mode) && empty && ::ftruncate(fd, 0) != 0)
         error = DOS_ACCESS_DENIED;
     if (error) ::close(fd);
     return error;
 }
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 DosResult Error(uint16_t code) { return {code, 0}; }
 DosResult Value(uint32_t value) { return {0, value}; }
@@ -54,6 +57,24 @@ void DosFiles::closeAll() {
 
 bool DosFiles::isConsole(uint16_t handle) const {
     return handle >= FIRST_FILE_HANDLE && handle < HANDLES && files_[handle].dosDevice == DosDevice::Con;
+}
+
+// The bench's files are the hardware's, not the disk's: a hard link on drive C:
+// to one of them is as hidden as its name in the bench.
+bool DosFiles::hiddenFile(int fd) const {
+    if (hidden_.empty()) return false;
+    struct stat file {};
+    if (::fstat(fd, &file) != 0) return true;
+    std::error_code ec;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(hidden_, ec)) {
+        struct stat other {};
+        if (::stat(entry.path().c_str(), &other) == 0 && SameFile(file, other)) return true;
+    }
+    return false;
+}
+
+bool DosFiles::names(const std::string& dosName, const std::filesystem::path& host) const {
+    return !dosName.empty() && resolve(dosName).host == host;
 }
 
 DosFiles::OpenFile* DosFiles::find(uint16_t handle) {
@@ -92,13 +113,19 @@ DosResult DosFiles::create(const std::string& name) {
     // The resolved path ends in no link: one that appeared since is not followed.
     const int fd = ::open(path.host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
     if (fd < 0) return Error(DOS_ACCESS_DENIED);
+    if (hiddenFile(fd)) {
+        ::close(fd);
+        return Error(DOS_ACCESS_DENIED);
+    }
     if (const uint16_t refused = Claim(fd, CREATE_SHARE, true)) return Error(refused);
-    return adopt(fd, true, true);
+    const DosResult result = adopt(fd, true, true);
+    if (!result.error) files_[result.value].failClose = names(faults_.closeName, path.host);
+    return result;
 }
 
 DosResult DosFiles::open(const std::string& name, uint8_t mode) {
     const uint8_t access = mode & 0x07;
-    const std::optional<sim::ShareMode> share = DosShareMode(mode);
+    const std::optional<host::ShareMode> share = DosShareMode(mode);
     if (access > 2 || !share) return Error(DOS_INVALID_ACCESS);
     const ResolvedPath path = resolve(name);
     if (path.error) return Error(path.error);
@@ -114,12 +141,17 @@ DosResult DosFiles::open(const std::string& name, uint8_t mode) {
     const int flags = device ? FLAGS[access] | O_NONBLOCK : access == 0 ? O_RDONLY : O_RDWR;
     const int fd = ::open(path.host.c_str(), flags | O_NOFOLLOW);
     if (fd < 0) return Error(DOS_ACCESS_DENIED);
+    if (hiddenFile(fd)) {
+        ::close(fd);
+        return Error(DOS_ACCESS_DENIED);
+    }
     if (const uint16_t refused = Claim(fd, *share, false)) return Error(refused);
     const DosResult result = adopt(fd, access != 1, access != 0);
     if (!result.error) {
-        files_[result.value].device = device;
-        if (readFault_ && resolve(readFault_->name).host == path.host)
-            files_[result.value].failFrom = readFault_->from;
+        OpenFile& f = files_[result.value];
+        f.device = device;
+        if (faults_.read && names(faults_.read->name, path.host)) f.failFrom = faults_.read->from;
+        f.failClose = names(faults_.closeName, path.host);
     }
     return result;
 }
@@ -128,16 +160,46 @@ DosResult DosFiles::close(uint16_t handle) {
     OpenFile* f = find(handle);
     if (!f) return Error(DOS_INVALID_HANDLE);
     if (f->fd >= 0) ::close(f->fd);
+    const bool fail = f->failClose;
     *f = OpenFile{};
-    return Value(0);
+    return fail ? Error(DOS_WRITE_FAULT) : Value(0);
 }
+
+// DOS refuses to delete a read-only file, a directory or a device.
+DosResult DosFiles::remove(const std::string& name) {
+    const ResolvedPath path = resolve(name);
+    if (path.error) return Error(path.error);
+    if (path.device != DosDevice::None) return Error(DOS_ACCESS_DENIED);
+    struct stat st {};
+    if (!path.exists || ::lstat(path.host.c_str(), &st) != 0) return Error(DOS_FILE_NOT_FOUND);
+    if (!S_ISREG(st.st_mode) || ::access(path.host.c_str(), W_OK) != 0) return Error(DOS_ACCESS_DENIED);
+    return ::unlink(path.host.c_str()) == 0 ? Value(0) : Error(DOS_ACCESS_DENIED);
+}
+
+// DOS renames a file only to a name that is free.
+DosResult DosFiles::rename(const std::string& from, const std::string& to) {
+    const ResolvedPath source = resolve(from), target = resolve(to);
+    if (source.error) return Error(source.error);
+    if (target.error) return Error(target.error);
+    if (source.device != DosDevice::None || target.device != DosDevice::None) return Error(DOS_ACCESS_DENIED);
+    struct stat st {};
+    if (!source.exists || ::lstat(source.host.c_str(), &st) != 0) return Error(DOS_FILE_NOT_FOUND);
+    if (target.exists) return Error(DOS_ACCESS_DENIED);
+    return ::rename(source.host.c_str(), target.host.c_str()) == 0 ? Value(0) : Error(DOS_ACCESS_DENIED);
+}
+
+// The host's page cache is this PC's disk: there is nothing to hand on.
+DosResult DosFiles::commit(uint16_t handle) { return find(handle) ? Value(0) : Error(DOS_INVALID_HANDLE); }
 
 DosResult DosFiles::read(uint16_t handle, void* data, uint16_t count) {
     OpenFile* f = find(handle);
     if (!f) return Error(DOS_INVALID_HANDLE);
     if (!f->readable || f->position >= NEGATIVE_POSITION) return Error(DOS_ACCESS_DENIED);
     if (f->dosDevice != DosDevice::None) return Value(0);  // NUL reads as empty
-    if (count && uint64_t(f->position) + count > f->failFrom) return Error(DOS_READ_FAULT);
+    if (count && uint64_t(f->position) + count > f->failFrom && readFaultsLeft_) {
+        if (readFaultsLeft_ != UINT32_MAX) --readFaultsLeft_;
+        return Error(DOS_READ_FAULT);
+    }
     const ssize_t n = ::pread(f->fd, data, count, off_t(f->position));
     if (n < 0) return Error(DOS_ACCESS_DENIED);
     f->position += uint32_t(n);

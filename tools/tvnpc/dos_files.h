@@ -16,12 +16,22 @@
 
 namespace tvnpc {
 
-// A disk fault of one file, for tests: every read of the file NAME (a DOS
-// name on drive C:) that would deliver a byte at or past FROM fails, as a
-// read fault does on a failing disk.
+// A disk fault of one file, for tests: the reads of the file NAME (a DOS
+// name on drive C:) that would deliver a byte at or past FROM fail, as a read
+// fault does on a failing disk; only the first COUNT of them when the fault
+// is a passing one.
 struct ReadFault {
     std::string name;
     uint32_t from = 0;
+    uint32_t count = UINT32_MAX;
+};
+
+// The disk faults of a run: reads of one file, and every close of the file
+// CLOSENAME (when not empty), which fails as a network redirector's close
+// does when its write-behind failed (the handle is closed all the same).
+struct DiskFaults {
+    std::optional<ReadFault> read;
+    std::string closeName;
 };
 
 struct DosResult {
@@ -34,10 +44,11 @@ public:
     static constexpr uint16_t FIRST_FILE_HANDLE = 5;
     static constexpr uint16_t HANDLES = 20;
 
-    // HIDDEN, when not empty, is a directory below ROOT that is no part of drive C:.
-    explicit DosFiles(std::filesystem::path root, std::optional<ReadFault> readFault = std::nullopt,
-                      std::filesystem::path hidden = {})
-        : root_(std::move(root)), hidden_(std::move(hidden)), readFault_(std::move(readFault)) {}
+    // HIDDEN, when not empty, is a directory below ROOT that is no part of
+    // drive C:, neither by name nor through a hard link to one of its files.
+    explicit DosFiles(std::filesystem::path root, DiskFaults faults = {}, std::filesystem::path hidden = {})
+        : root_(std::move(root)), hidden_(std::move(hidden)), faults_(std::move(faults)),
+          readFaultsLeft_(faults_.read ? faults_.read->count : 0) {}
     ~DosFiles();
     DosFiles(const DosFiles&) = delete;
     DosFiles& operator=(const DosFiles&) = delete;
@@ -45,6 +56,9 @@ public:
     DosResult create(const std::string& name);                  // 3Ch: created or truncated, read/write
     DosResult open(const std::string& name, uint8_t mode);      // 3Dh: access bits 0-2, sharing 4-6
     DosResult close(uint16_t handle);                           // 3Eh
+    DosResult remove(const std::string& name);                  // 41h
+    DosResult rename(const std::string& from, const std::string& to);  // 56h
+    DosResult commit(uint16_t handle);                          // 68h
     DosResult read(uint16_t handle, void* data, uint16_t count);          // 3Fh
     DosResult write(uint16_t handle, const void* data, uint16_t count);   // 40h: 0 bytes truncate there
     DosResult seek(uint16_t handle, uint8_t origin, int32_t distance);    // 42h
@@ -60,6 +74,7 @@ private:
         uint32_t position = 0;
         bool device = false;                     // not a regular host file
         uint64_t failFrom = UINT64_MAX;          // reads reaching this byte fail
+        bool failClose = false;
         DosDevice dosDevice = DosDevice::None;   // NUL or CON
         bool open() const { return fd >= 0 || dosDevice != DosDevice::None; }
     };
@@ -67,9 +82,12 @@ private:
     DosResult openDevice(DosDevice dosDevice, bool readable, bool writable);
     OpenFile* find(uint16_t handle);
     ResolvedPath resolve(const std::string& name) const { return ResolveDosPath(root_, name, hidden_); }
+    bool hiddenFile(int fd) const;  // FD is one of HIDDEN's files, under whatever name
+    bool names(const std::string& dosName, const std::filesystem::path& host) const;
 
     std::filesystem::path root_, hidden_;
-    std::optional<ReadFault> readFault_;
+    DiskFaults faults_;
+    uint32_t readFaultsLeft_;
     std::array<OpenFile, HANDLES> files_{};
 };
 

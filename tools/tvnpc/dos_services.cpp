@@ -18,15 +18,21 @@ uint32_t DosServices::dataAddress(uint16_t offset) const {
     return uint32_t(cpu_.reg(UC_X86_REG_DS)) * 16 + offset;
 }
 
-std::string DosServices::nameAt(uint16_t offset) const {
+std::string DosServices::nameIn(uint16_t segment, uint16_t offset) const {
     std::string name;
     for (size_t i = 0; i < MAX_NAME; ++i) {
         char c = 0;
-        cpu_.read(dataAddress(uint16_t(offset + i)), &c, 1);
+        cpu_.read(uint32_t(segment) * 16 + uint16_t(offset + i), &c, 1);
         if (c == 0) break;
         name += c;
     }
     return name;
+}
+
+std::string DosServices::nameAt(uint16_t offset) const { return nameIn(uint16_t(cpu_.reg(UC_X86_REG_DS)), offset); }
+
+std::string DosServices::extraNameAt(uint16_t offset) const {
+    return nameIn(uint16_t(cpu_.reg(UC_X86_REG_ES)), offset);
 }
 
 void DosServices::finish(const DosResult& result) {
@@ -51,6 +57,13 @@ ServiceOutcome DosServices::call() {
         finish(files_.close(bx));
         return {};
     case 0x3F: return read();
+    case 0x41: finish(files_.remove(nameAt(dx))); return {};
+    case 0x56: finish(files_.rename(nameAt(dx), extraNameAt(uint16_t(cpu_.reg(UC_X86_REG_DI))))); return {};
+    case 0x68:
+        if (bx < DosFiles::FIRST_FILE_HANDLE)
+            return ServiceOutcome::unsupported(FormatText("INT 21h AH=68h on device handle %u", bx));
+        finish(files_.commit(bx));
+        return {};
     case 0x40: return write();
     case 0x42: return seek();
     case 0x43: return attributes();

@@ -20,7 +20,9 @@ public:
 
 private:
     uint32_t dataAddress(uint16_t offset) const;  // DS:offset
-    std::string nameAt(uint16_t offset) const;    // the ASCIZ name at DS:offset
+    std::string nameIn(uint16_t segment, uint16_t offset) const;  // the ASCIZ name at segment:offset
+    std::string nameAt(uint16_t offset) const;       // ... at DS:offset
+    std::string extraNameAt(uint16_t offset) const;  // ... at ES:offset
     void finish(const DosResult& result);         // carry, and AX = the value or the error
     ServiceOutcome printString();
     ServiceOutcome date();

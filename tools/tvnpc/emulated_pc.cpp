@@ -24,7 +24,7 @@ struct EmulatedPc::Parts {
           cpu(m, [this](uint8_t vector) { interrupt(vector); }),
           screen(m.ram),
           console(screen, options.inputFd, options.outputFd, options.errorFd),
-          files(options.driveC, options.readFault, options.benchDir),
+          files(options.driveC, options.diskFaults, options.benchDir),
           dos(cpu, m.clock, files, console) {}
 
     void interrupt(uint8_t vector);

@@ -24,7 +24,7 @@ struct PcOptions {
     int inputFd = 0, outputFd = 1, errorFd = 2;
     bool countInstructions = false;
     uint16_t programSegment = DEFAULT_PROGRAM_SEGMENT;  // the PSP's
-    std::optional<ReadFault> readFault;
+    DiskFaults diskFaults;
 };
 
 struct PcRun {

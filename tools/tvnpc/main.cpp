@@ -34,7 +34,8 @@ int ProgramIndex(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
         if (word == "--") return i + 1;
-        if (word == "--screen" || word == "--segment" || word == "--fail-read" || word == "--fail-read-from") {
+        if (word == "--screen" || word == "--segment" || word == "--fail-read" || word == "--fail-read-from" ||
+            word == "--fail-read-count" || word == "--fail-close") {
             ++i;
             continue;
         }
@@ -71,6 +72,12 @@ int main(int argc, char** argv) {
         app.add_option("--fail-read", readFault.name, "reads of this file on drive C: fail, as on a failing disk");
     app.add_option("--fail-read-from", readFault.from, "with --fail-read: the first byte whose read fails (default 0)")
         ->needs(faultOption);
+    app.add_option("--fail-read-count", readFault.count,
+                   "with --fail-read: only this many reads fail, then the disk reads again (default: every one)")
+        ->needs(faultOption);
+    tvnpc::DiskFaults diskFaults;
+    app.add_option("--fail-close", diskFaults.closeName,
+                   "closes of this file on drive C: fail, as a network redirector's after a failed write-behind");
     app.add_option("PROGRAM", program, "the .COM file; every word behind it goes to the program unchanged")
         ->required();
     const int programIndex = ProgramIndex(argc, argv);
@@ -106,7 +113,8 @@ int main(int argc, char** argv) {
     tvnpc::PcOptions options;
     options.programSegment = *segment;
     options.benchDir = BENCH_DIR;  // a real PC's flash is no file on drive C:
-    if (faultOption->count()) options.readFault = readFault;
+    if (faultOption->count()) diskFaults.read = readFault;
+    options.diskFaults = diskFaults;
     tvnpc::EmulatedPc pc(bench->machine, options);
     const tvnpc::PcRun run = pc.run(image, DosProgramName(program), words);
     if (!run.stopped.empty()) std::fprintf(stderr, "tvnpc: %s\n", run.stopped.c_str());

@@ -5,7 +5,6 @@
 // crash, a kill) the bench keeps what the hardware would keep. A run whose
 // last save fails ends with status 2, so its caller knows the bench does not
 // hold what the program printed.
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,50 +12,22 @@
 
 #include "app/options.h"
 #include "machine/bench/bench_machine.h"
+#include "machine/host/host_program.h"
 #include "tools/benchdir/bench_dir.h"
 #include "tools/benchdir/run_start.h"
 
 namespace {
 
 benchdir::Bench* g_bench = nullptr;
-volatile sig_atomic_t g_onTerminal = 0;  // set once before any handler is installed
 
 void SaveBenchAtExit() {
     if (!benchdir::SaveBench(*g_bench)) _exit(benchdir::BAD_BENCH_STATUS);
 }
 
-// Touches nothing but g_onTerminal and calls only async-signal-safe functions:
-// the bench needs no saving, and the program may be anywhere. A program
-// stopped during a progress line would leave the terminal's cursor hidden.
-void EndOnSignal(int signal) {
-    static const char SHOW_CURSOR[] = "\x1b[?25h";
-    if (g_onTerminal) {
-        const ssize_t ignored = write(STDOUT_FILENO, SHOW_CURSOR, sizeof SHOW_CURSOR - 1);
-        (void)ignored;
-    }
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigaction(signal, &action, nullptr);
-    raise(signal);
-}
-
-void InstallSignalHandlers() {
-    g_onTerminal = isatty(STDOUT_FILENO) == 1;
-    // As on a DOS console, a write error on standard output stops nothing.
-    signal(SIGPIPE, SIG_IGN);
-    struct sigaction action {};
-    action.sa_handler = EndOnSignal;
-    sigemptyset(&action.sa_mask);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, s);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    InstallSignalHandlers();
-    // Every printf reaches the screen when it returns, as on DOS.
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    StartHostProgram();  // a signal ends the run as it is: the bench needs no saving
     static std::unique_ptr<benchdir::Bench> bench = benchdir::OpenBench("tvnbench", benchdir::FlashImages::Live);
     g_bench = bench.get();
     if (!benchdir::StartRun(*bench)) return benchdir::BAD_BENCH_STATUS;

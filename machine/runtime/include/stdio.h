@@ -32,7 +32,8 @@ size_t fwrite(const void* data, size_t size, size_t count, FILE* stream);
 int ferror(FILE* stream);  // nonzero once the target failed a read or write of the stream
 int fseek(FILE* stream, long offset, int origin);
 long ftell(FILE* stream);
-int fflush(FILE* stream);
+int fflush(FILE* stream);  // a file's data to its disk or server; 0, or EOF when the target reports an error
+int remove(const char* name);
 
 #ifdef __cplusplus
 }

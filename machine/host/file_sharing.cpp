@@ -1,4 +1,4 @@
-#include "sim/file_sharing.h"
+#include "machine/host/file_sharing.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-namespace sim {
+namespace host {
 
 namespace {
 
@@ -75,4 +75,4 @@ bool ClaimShare(int fd, const ShareMode& mode) {
     return claimed;
 }
 
-}  // namespace sim
+}  // namespace host

@@ -1,5 +1,5 @@
 // Share modes of DOS (what SHARE and network redirectors enforce) between the
-// stations of a bench that open one host file at the same time: host tvnprog
+// programs that open one host file at the same time: host tvnprog, tvnprog-linux
 // processes, tvnpc processes, and opens within one process. An open states
 // what it does (read, write) and what it denies others (read, write); it is
 // refused when it does what an earlier open denies, or denies what an earlier
@@ -8,7 +8,7 @@
 // dies releases it.
 #pragma once
 
-namespace sim {
+namespace host {
 
 struct ShareMode {
     bool read = false, write = false;          // what this open does
@@ -24,4 +24,4 @@ constexpr ShareMode EXCLUSIVE_UPDATE{true, true, true, true};
 // refuses the locks).
 bool ClaimShare(int fd, const ShareMode& mode);
 
-}  // namespace sim
+}  // namespace host

@@ -1,4 +1,4 @@
-#include "machine/bench/host_terminal.h"
+#include "machine/host/host_terminal.h"
 
 #include <cstdio>
 #include <unistd.h>
