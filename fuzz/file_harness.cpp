@@ -1,5 +1,6 @@
 #include "fuzz/file_harness.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csetjmp>
@@ -29,14 +30,38 @@ void MachGetTime(MachTime* time) { *time = g_FuzzTime; }
     std::longjmp(g_ended, 1);
 }
 
+// The scratch directory is removed by a watcher that waits for this process
+// to end, however it ends (a finding, a timeout, a kill): its end closes the
+// pipe the watcher reads. A reproducer libFuzzer wrote into the scratch
+// directory (the default artifact prefix is the current one) is moved first
+// to the directory the target was started in. The watcher is a shell started
+// at once, so nothing runs in the forked copy of this process.
+void WatchScratchDirectory(const std::string& dir, const std::string& startedIn) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) std::abort();
+    const pid_t pid = fork();
+    if (pid < 0) std::abort();
+    if (pid == 0) {
+        dup2(ends[0], STDIN_FILENO);
+        execl("/bin/sh", "sh", "-c",
+              "while read -r _; do :; done; "
+              "for f in \"$0\"/crash-* \"$0\"/leak-* \"$0\"/timeout-* \"$0\"/oom-* \"$0\"/slow-unit-*; do "
+              "[ -e \"$f\" ] && mv -f \"$f\" \"$1\"/; done; rm -rf \"$0\"",
+              dir.c_str(), startedIn.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[0]);  // the write end stays open, and closes with this process
+}
+
 void EnterScratchDirectory() {
     static bool entered = false;
     if (entered) return;
     const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    std::string dir = std::string(base) + "/tvn-fuzz-XXXXXX";
-    if (!mkdtemp(dir.data()) || chdir(dir.c_str()) != 0) std::abort();
-    static const std::string made = dir;
-    std::atexit([] { std::filesystem::remove_all(made); });
+    std::string dir = std::string(base) + "/tvn-fuzz-" + std::to_string(getpid()) + "-XXXXXX";
+    const std::string startedIn = std::filesystem::current_path().string();
+    if (!mkdtemp(dir.data())) std::abort();
+    WatchScratchDirectory(dir, startedIn);
+    if (chdir(dir.c_str()) != 0) std::abort();
     entered = true;
 }
 

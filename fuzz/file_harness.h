@@ -15,7 +15,7 @@
 using FileBytes = std::string;
 
 // Makes a scratch directory (in memory where possible) the current directory,
-// once; it is removed when the process exits.
+// once; it is removed when the process ends, however it ends.
 void EnterScratchDirectory();
 void WriteScratchFile(const char* name, const FileBytes& bytes);
 FileBytes ReadScratchFile(const char* name);

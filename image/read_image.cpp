@@ -76,13 +76,14 @@ static uint8_t ReadImage(FILE* file, const char* name, const char* newName) {
 }
 
 uint8_t ReadFlashToFile(const char* name) {
-    // A device (NUL, a FIFO) takes the bytes itself; a directory takes none.
+    // A device (NUL, a FIFO) takes the bytes itself; a directory takes none,
+    // nor a file of the machine itself.
     struct stat status;
     const uint8_t exists = name[0] && stat(name, &status) == 0;
     const uint8_t direct = exists && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
     char newName[NAME_ROOM];
     FILE* file = NULL;
-    if (!(exists && S_ISDIR(status.st_mode)) && (direct || NameBeside(name, newName)))
+    if (!(exists && S_ISDIR(status.st_mode)) && !IsMachineFile(name) && (direct || NameBeside(name, newName)))
         file = fopen(direct ? name : newName, "wb");
     if (!file) {
         // Without this line the operator would not learn that no backup was made.

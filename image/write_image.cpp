@@ -12,6 +12,7 @@
 #include "image/image_commands.h"
 #include "image/pci_id_patch.h"
 #include "image/transfer_failure.h"
+#include "machine/file_ops.h"
 
 static const uint8_t FILL_BYTE = 0xFF;  // the erased value
 static const uint32_t NO_SECTOR = 0xFFFFFFFFu;
@@ -32,8 +33,9 @@ static FILE* OpenImage(const char* name, uint32_t* size) {
     }
     // Only a regular file delivers the bytes its size promises: a directory
     // cannot be read, and a device or FIFO reads endlessly, blocks or ends at
-    // once.
-    FILE* file = S_ISREG(info.st_mode) ? fopen(name, "rb") : 0;
+    // once. A file of the machine itself (a simulated flash) would change
+    // while it is written.
+    FILE* file = S_ISREG(info.st_mode) && !IsMachineFile(name) ? fopen(name, "rb") : 0;
     if (!file) {
         printf("Failed to open file %s\n", name);
         return 0;

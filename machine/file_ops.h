@@ -1,6 +1,7 @@
 // What the system code needs of its files beyond the C library: cutting a
-// file back after a write that failed halfway, and putting a file that was
-// written completely in the place of an older one. Given by each target next
+// file back after a write that failed halfway, putting a file that was
+// written completely in the place of an older one, and telling the files that
+// make up a simulated machine from the program's. Given by each target next
 // to its C library: the DOS and UEFI runtimes with their system calls, the
 // host with POSIX calls.
 #pragma once
@@ -20,3 +21,8 @@ enum FileReplacement : uint8_t {
 
 // Puts the closed file NEWNAME in the place of TARGET, which need not exist.
 FileReplacement ReplaceFile(const char* newName, const char* target);
+
+// 1 when NAME (by whatever name or link) is one of the files a simulated
+// machine is made of, such as the virtual bench's flash images: the program
+// neither reads nor writes them as its files.
+uint8_t IsMachineFile(const char* name);

@@ -45,9 +45,11 @@ public:
 
     // Whether a command of this opcode may have this read flag, address phase
     // and length: every opcode of the parts has one shape (the data
-    // commands any length up to 4). Empty when it may; else what the shape
-    // should be, for a protocol fault. An opcode no part has fits no shape.
-    static std::optional<std::string> shapeFault(uint8_t opcode, bool read, bool hasAddress, unsigned length);
+    // commands any length up to 4), and identification takes address 0 only.
+    // Empty when it may; else what the shape should be, for a protocol fault.
+    // An opcode no part has fits no shape.
+    static std::optional<std::string> shapeFault(uint8_t opcode, bool read, std::optional<uint32_t> address,
+                                                 unsigned length);
 
     // One SPI transaction: opcode, an optional 24-bit address phase, bytes sent
     // after it, bytes received. An opcode the part does not have is ignored and

@@ -41,6 +41,12 @@ std::optional<CommandShape> ShapeOf(uint8_t opcode) {
     return std::nullopt;
 }
 
+bool IsIdentification(uint8_t opcode) {
+    for (const PartDescription& part : FlashParts())
+        if (opcode == part.identify) return true;
+    return false;
+}
+
 std::string Describe(bool read, bool address, unsigned minLength, unsigned maxLength) {
     std::string text = std::string(read ? "a read" : "no read") + (address ? ", an address" : ", no address");
     text += ", length " + std::to_string(minLength);
@@ -52,13 +58,19 @@ std::string Describe(bool read, bool address, unsigned minLength, unsigned maxLe
 
 // Every command passes here, so the check comes first and the text is only
 // made for a command that breaks its shape.
-std::optional<std::string> FlashPart::shapeFault(uint8_t opcode, bool read, bool hasAddress, unsigned length) {
+std::optional<std::string> FlashPart::shapeFault(uint8_t opcode, bool read, std::optional<uint32_t> address,
+                                                  unsigned length) {
     const std::optional<CommandShape> shape = ShapeOf(opcode);
-    if (shape && read == shape->read && hasAddress == shape->address && length >= shape->minLength &&
-        length <= shape->maxLength)
-        return std::nullopt;
+    const bool hasAddress = address.has_value();
     char head[48];
     std::snprintf(head, sizeof head, "opcode 0x%02X", opcode);
+    if (shape && read == shape->read && hasAddress == shape->address && length >= shape->minLength &&
+        length <= shape->maxLength) {
+        if (!IsIdentification(opcode) || *address == 0) return std::nullopt;
+        char sent[64];
+        std::snprintf(sent, sizeof sent, " (identification) sent with address 0x%05X; it takes address 0", *address);
+        return std::string(head) + sent;
+    }
     const std::string sent = Describe(read, hasAddress, length, length);
     if (!shape) return std::string(head) + " is no command of the flash parts (sent with " + sent + ")";
     return std::string(head) + " (" + shape->name + ") sent with " + sent + "; it takes " +
@@ -100,7 +112,7 @@ bool FlashPart::transfer(uint8_t opcode, std::optional<uint32_t> address, const 
     if (busy()) return true;  // a part in a write cycle answers status reads only
     const bool latch = status & SR_WRITE_LATCH;
     const unsigned cycles = writeCycles_;
-    if (opcode == own.identify) {
+    if (opcode == own.identify && address.value_or(0) == 0) {
         const uint16_t id = faults.identifier.value_or(own.identifier);
         for (unsigned i = 0; i < inLength; ++i) in[i] = uint8_t(i % 2 ? id >> 8 : id);
     } else if (opcode == OPCODE_WREN) {

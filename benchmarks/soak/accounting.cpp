@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -72,9 +73,34 @@ private:
     std::size_t broken_ = 0;
 };
 
+// The records tvnline counted as programmed in the shared log, or nothing
+// when its report has no line for it.
+std::optional<std::size_t> LineProgrammed(const LineCheck& check) {
+    const std::string head = check.sharedLog + ": ";
+    for (std::size_t at = 0; at < check.output.size();) {
+        std::size_t end = check.output.find('\n', at);
+        if (end == std::string::npos) end = check.output.size();
+        const std::string line = check.output.substr(at, end - at);
+        at = end + 1;
+        if (line.compare(0, head.size(), head) != 0) continue;
+        static const std::regex COUNTS("[0-9]+ records: ([0-9]+) programmed, [0-9]+ range used up, [0-9]+ malformed");
+        const std::string counts = line.substr(head.size());
+        std::smatch m;
+        if (std::regex_match(counts, m, COUNTS)) return std::stoul(m[1].str());
+    }
+    return std::nullopt;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
+    return count;
+}
+
 }  // namespace
 
-std::size_t AccountForAddresses(const std::vector<RunRecord>& runs, const SoakFiles& files, std::ostream& out) {
+std::size_t AccountForAddresses(const std::vector<RunRecord>& runs, const SoakFiles& files, const LineCheck& check,
+                                std::ostream& out) {
     Table table(out);
 
     // Runs by fault: how many, how many said OK.
@@ -168,6 +194,16 @@ std::size_t AccountForAddresses(const std::vector<RunRecord>& runs, const SoakFi
     table.Line("lines that are no whole record (torn by a concurrent write)", malformed, true);
     table.Line("records of an address no run printed, or under another serial", strayRecords, true);
     table.Line("records repeated", repeatedRecords, true);
+    out << "\n";
+    table.Heading("tvnline log check over the shared log and every station's name of it");
+    table.Line("not clean (a malformed record, an address or serial number twice)", check.status == 0 ? 0 : 1, true);
+    const std::optional<std::size_t> programmed = LineProgrammed(check);
+    const std::size_t expected = files.earlierRecords + log.size();
+    table.Line("records programmed: counted apart from the earlier ones and the soak's",
+               !programmed ? 1 : *programmed > expected ? *programmed - expected : expected - *programmed, true);
+    const std::size_t once = Occurrences(check.output, ": the same file as " + check.sharedLog + " ");
+    table.Line("station names of the shared log not read as the one file",
+               once > check.stations ? once - check.stations : check.stations - once, true);
     if (!examples.empty()) out << "\n";
     for (const std::string& e : examples) out << "  " << e << "\n";
     out << "\n" << (table.broken() ? "BROKEN RULES: " + std::to_string(table.broken()) : std::string("every address accounted for")) << "\n";

@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -57,15 +58,20 @@ int main(int argc, char** argv) {
         std::ifstream in(f, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
-    const soak::SoakFiles files = {read(soak::SharedFile(setup, "tvnmac")),
-                                   read(soak::SharedFile(setup, "tvnlog.log")).substr(earlierLog),
-                                   soak::FIRST_LAST_ADDRESS};
+    const std::string log = read(soak::SharedFile(setup, "tvnlog.log"));
+    const soak::SoakFiles files = {read(soak::SharedFile(setup, "tvnmac")), log.substr(earlierLog),
+                                   soak::FIRST_LAST_ADDRESS,
+                                   std::size_t(std::count(log.begin(), log.begin() + long(earlierLog), '\n'))};
+    const soak::LogCheck logCheck = soak::CheckLogs(setup);
+    const soak::LineCheck lineCheck = {logCheck.status, logCheck.output,
+                                       soak::SharedFile(setup, "tvnlog.log").string(),
+                                       std::size_t(setup.hostStations + setup.dosStations)};
     std::printf("manufacturing soak: %d host runs on %d stations, %d emulated-PC runs on %d stations, one tvnmac, "
                 "one log, faults in %.0f %% of the runs, seed %u, %.0f s\n\n",
                 setup.hostRuns, setup.hostStations, setup.dosRuns, setup.dosStations, setup.faultRate * 100,
                 setup.seed, seconds);
     std::fflush(stdout);
-    const std::size_t broken = soak::AccountForAddresses(runs, files, std::cout);
+    const std::size_t broken = soak::AccountForAddresses(runs, files, lineCheck, std::cout);
     if (keep)
         std::cout << "work directory kept: " << setup.work.string() << "\n";
     else

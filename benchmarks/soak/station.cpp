@@ -261,10 +261,15 @@ std::size_t PrepareStations(const SoakSetup& setup) {
     const std::string limit = {0x12, 0x34, 0x56, char(0xFF), char(0xFF), char(0xFE), 0x00};
     mac.replace(7, 7, limit);
     WriteAll(SharedFile(setup, "tvnmac"), mac);
+    // Records as /m writes them, of boards programmed before the soak: each its
+    // own serial number and address (below the soak's range), and the check
+    // value of its date and time (2010-01-01, a Friday, 08:00:00.00).
     std::string log;
-    for (int n = 0; log.size() < EARLIER_LOG_BYTES; ++n) {
+    for (unsigned n = 0; log.size() < EARLIER_LOG_BYTES; ++n) {
         char line[96];
-        std::snprintf(line, sizeof line, "2010010105080000000_EARLIER-LOT-%06d (00-00-00-00-00-00)_f830\r\r\n", n);
+        const unsigned check = (2010 + 1 + 1 + 5 + 8 + 0xF800) & 0xFFFF;
+        std::snprintf(line, sizeof line, "2010010105080000000_EARLIER%09u (12-34-56-%02X-%02X-%02X)_%x\r\r\n", n,
+                      (n >> 16) & 0xFF, (n >> 8) & 0xFF, n & 0xFF, check);
         log += line;
     }
     WriteAll(SharedFile(setup, "tvnlog.log"), log);
@@ -285,6 +290,22 @@ std::size_t PrepareStations(const SoakSetup& setup) {
         }
     }
     return log.size();
+}
+
+LogCheck CheckLogs(const SoakSetup& setup) {
+    Launch l;
+    l.argv = {(setup.build / "tvnline").string(), "log", "check", SharedFile(setup, "tvnlog.log").string()};
+    for (bool dos : {false, true})
+        for (int s = 0; s < (dos ? setup.dosStations : setup.hostStations); ++s)
+            l.argv.push_back((StationDir(setup, dos, s) / "tvnlog.log").string());
+    l.dir = setup.work;
+    l.input = "/dev/null";
+    l.output = setup.work / "tvnline.out";
+    LogCheck check;
+    check.status = Wait(Start(l));
+    std::ifstream in(l.output, std::ios::binary);
+    check.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return check;
 }
 
 std::vector<RunRecord> RunStations(const SoakSetup& setup) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "benchmarks/soak/run_record.h"
@@ -36,5 +37,12 @@ std::size_t PrepareStations(const SoakSetup& setup);
 
 // Runs every station at once; returns the record of every run.
 std::vector<RunRecord> RunStations(const SoakSetup& setup);
+
+// build/tvnline log check over the shared log and every station's name of it.
+struct LogCheck {
+    int status = -1;
+    std::string output;
+};
+LogCheck CheckLogs(const SoakSetup& setup);
 
 }  // namespace soak

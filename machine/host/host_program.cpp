@@ -34,6 +34,12 @@ void StartHostProgram() {
     action.sa_handler = EndOnSignal;
     sigemptyset(&action.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, s);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+    // A signal the caller set to be ignored (nohup, a batch under a job
+    // control shell) stays ignored: it must not end a write halfway.
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        if (sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(s, &action, nullptr);
+    }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 }

@@ -104,6 +104,8 @@ void Repeat(Output* out, char c, int n) {
     for (; n > 0; n -= 16) Emit(out, run, size_t(n < 16 ? n : 16));
 }
 
+const int MAX_WIDTH = 0xFFFF;
+
 struct FieldSpec {
     bool left;  // '-'
     bool zero;  // '0'
@@ -149,7 +151,10 @@ int FormatText(FormatSink sink, void* context, const char* format, va_list args)
             else
                 break;
         }
-        while (*p >= '0' && *p <= '9') field.width = field.width * 10 + (*p++ - '0');
+        // A width beyond MAX_WIDTH counts as MAX_WIDTH: no digit string overflows the count.
+        for (; *p >= '0' && *p <= '9'; ++p)
+            if (field.width <= MAX_WIDTH) field.width = field.width * 10 + (*p - '0');
+        if (field.width > MAX_WIDTH) field.width = MAX_WIDTH;
         if (*p == '.') {  // the precision of "%.0f", the only one printed
             ++p;
             while (*p >= '0' && *p <= '9') ++p;

@@ -4,6 +4,7 @@
 set(TVN_RUNTIME_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/include)
 set(TVN_RUNTIME_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/format.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/machine_files.cpp
     ${CMAKE_CURRENT_LIST_DIR}/replace_file.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stream.cpp
     ${CMAKE_CURRENT_LIST_DIR}/string.cpp)

@@ -56,9 +56,9 @@ TEST(ChipTable, EveryRowIsASimulatedPartWithItsOpcodes) {
         EXPECT_EQ(row.cmds.READ, sim::OPCODE_READ);
         EXPECT_EQ(row.cmds.PP, sim::OPCODE_PP);
         // The simulated parts take each of the row's commands in the shape the program sends it.
-        EXPECT_EQ(sim::FlashPart::shapeFault(row.cmds.RDID, true, true, 2), std::nullopt);
-        EXPECT_EQ(sim::FlashPart::shapeFault(row.cmds.SE, false, true, 0), std::nullopt);
-        EXPECT_EQ(sim::FlashPart::shapeFault(row.cmds.CE, false, false, 0), std::nullopt);
+        EXPECT_EQ(sim::FlashPart::shapeFault(row.cmds.RDID, true, 0u, 2), std::nullopt);
+        EXPECT_EQ(sim::FlashPart::shapeFault(row.cmds.SE, false, 0x10000u, 0), std::nullopt);
+        EXPECT_EQ(sim::FlashPart::shapeFault(row.cmds.CE, false, std::nullopt, 0), std::nullopt);
     }
 }
 

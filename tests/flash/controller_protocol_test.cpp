@@ -74,6 +74,8 @@ const ProtocolCase kCases[] = {
      "opcode 0x01 (status write) sent with no read, no address, length 4"},
     {"IdentificationWithoutAddress", [](sim::Machine& m) { m.memoryWrite(M_CTRL, 4, 0x9025); },
      "opcode 0x90 (identification) sent with a read, no address, length 2; it takes a read, an address"},
+    {"IdentificationAtAnAddress", [](sim::Machine& m) { m.memoryWrite(M_ADDR, 4, 0x10); m.memoryWrite(M_CTRL, 4, 0x1527); },
+     "opcode 0x15 (identification) sent with address 0x00010; it takes address 0"},
     {"ReadWithoutAddress", [](sim::Machine& m) { IoStart(m, 0x03A00000); }, "opcode 0x03 (read) sent with a read, no address"},
     {"UnknownOpcode", [](sim::Machine& m) { IoStart(m, 0x00000000); }, "opcode 0x00 is no command of the flash parts"},
 };

@@ -2,6 +2,7 @@
 // images, and keeping bench.json up to date.
 #include "tools/benchdir/bench_dir.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +48,32 @@ void WriteFreshBench(const fs::path& dir, const std::vector<sim::AdapterSpec>& a
         fs::remove(ImagePath(dir, i));
 }
 
+// The name, without the process number, of the directory beside DIR in
+// which a process makes a new bench.
+std::string NewBenchPrefix(const fs::path& dir) {
+    std::string prefix = ".";  // appended piece by piece: g++ 12 warns about "." + name falsely (-Wrestrict)
+    prefix += dir.filename().string();
+    prefix += ".new-";
+    return prefix;
+}
+
+// Removes what killed programs left of new benches beside DIR: the
+// directories of processes that no longer run, and one of this process's
+// number, which can only be a dead one's.
+void RemoveAbandonedNewBenches(const fs::path& dir) {
+    const std::string prefix = NewBenchPrefix(dir);
+    std::error_code ec;
+    const fs::path parent = dir.parent_path().empty() ? fs::path(".") : dir.parent_path();
+    for (const fs::directory_entry& entry : fs::directory_iterator(parent, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string number = name.substr(prefix.size());
+        if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = pid_t(std::stol(number));
+        if (pid == getpid() || (kill(pid, 0) != 0 && errno == ESRCH)) fs::remove_all(entry.path(), ec);
+    }
+}
+
 // When DIR is absent, makes a bench with ADAPTERS there: in a directory of its
 // own beside DIR, renamed to DIR when complete, so that a bench directory is
 // never half made. False when DIR exists, also when another program made it first.
@@ -54,7 +81,8 @@ bool CreateBenchIfAbsent(const fs::path& dir, const std::vector<sim::AdapterSpec
     struct stat st {};
     if (lstat(dir.c_str(), &st) == 0) return false;
     if (errno != ENOENT) BadBenchFile(dir, std::string("cannot be opened (") + std::strerror(errno) + ")");
-    const fs::path temp = dir.parent_path() / ("." + dir.filename().string() + ".new-" + std::to_string(getpid()));
+    RemoveAbandonedNewBenches(dir);
+    const fs::path temp = dir.parent_path() / (NewBenchPrefix(dir) + std::to_string(getpid()));
     if (mkdir(temp.c_str(), 0755) != 0)
         BadBenchFile(dir, std::string("cannot be created (") + std::strerror(errno) + ")");
     try {

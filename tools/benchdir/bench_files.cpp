@@ -67,6 +67,8 @@ std::string ReadRegularFile(const fs::path& file, size_t limit, const std::strin
     return bytes;
 }
 
+int OpenRegularFileToRead(const fs::path& file, struct stat* opened) { return OpenChecked(file, O_RDONLY, "", *opened); }
+
 int OpenRegularFile(const fs::path& file, size_t size, bool writable, const std::string& what) {
     struct stat st {};
     const int fd = OpenChecked(file, writable ? O_RDWR : O_RDONLY, what, st);

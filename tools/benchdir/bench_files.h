@@ -13,11 +13,18 @@
 
 #include "tools/benchdir/json_fields.h"
 
+struct stat;
+
 namespace benchdir {
 
 // The bytes of FILE when it is a regular file of at most LIMIT bytes.
 // WHAT tells what the file is for, in the "cannot be opened" message.
 std::string ReadRegularFile(const std::filesystem::path& file, size_t limit, const std::string& what = "");
+
+// An open regular file, of any size, for reading: its descriptor, and in
+// *OPENED what fstat says of it (its device and inode tell one file under two
+// names). The caller closes it.
+int OpenRegularFileToRead(const std::filesystem::path& file, struct stat* opened);
 
 // An open regular file of exactly SIZE bytes: its descriptor, for reading and
 // writing when WRITABLE. The caller closes it.

@@ -9,6 +9,7 @@
 
 #include "tools/benchdir/adapter_conflicts.h"
 #include "tools/benchdir/bench_dir.h"
+#include "tools/benchdir/bench_upgrade.h"
 #include "tools/benchdir/bench_values.h"
 #include "tools/benchdir/fault_fields.h"
 #include "tools/sample_image/sample_image.h"
@@ -158,6 +159,8 @@ int main(int argc, char** argv) {
                          benchdir::ChipNameList() + "; repeat for more adapters");
 
     auto* show = app.add_subcommand("show", "describe the machine, the last run and every adapter");
+    auto* upgrade = app.add_subcommand(
+        "upgrade", "fill in the fields an earlier version's bench.json lacks, keeping the rest and the flash images");
 
     auto* set = app.add_subcommand("set", "change the machine or an adapter's settings");
     BenchSettings settings;
@@ -190,6 +193,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     if (*init) Init(dir, adapterArgs);
+    if (*upgrade) benchdir::UpgradeBench(dir);
     if (*show) std::fputs(DescribeBench(*benchdir::OpenBench(dir)).c_str(), stdout);
     if (*set) {
         auto bench = benchdir::OpenBench(dir);

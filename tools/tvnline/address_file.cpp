@@ -22,12 +22,13 @@ AddressFile ReadAddressFile(const std::vector<uint8_t>& bytes) {
     file.next = SequenceOf(file.last) + 1;
     const uint32_t limit = SequenceOf(file.limit);
     file.remaining = limit >= file.next ? limit - file.next + 1 : 0;
+    file.untouched = bytes.size() > 6 && bytes[6] == NOTHING_HANDED_OUT;
     return file;
 }
 
 std::vector<std::string> DescribeAddressFile(const AddressFile& file) {
     std::vector<std::string> lines;
-    lines.push_back("last handed out: " + FormatMac(file.last));
+    lines.push_back("last handed out: " + (file.untouched ? std::string("none yet") : FormatMac(file.last)));
     if (file.remaining > 0)
         lines.push_back("next:            " + FormatMac(WithSequence(file.last, file.next)));
     else
@@ -63,7 +64,7 @@ AddressRange MakeAddressRange(const Mac& first, const Mac& last) {
                         " cannot be handed out: the address before it would need a carry into the prefix"};
     const Mac before = WithSequence(first, SequenceOf(first) - 1);
     std::vector<uint8_t> bytes(before.begin(), before.end());
-    bytes.push_back(0x00);
+    bytes.push_back(NOTHING_HANDED_OUT);
     bytes.insert(bytes.end(), last.begin(), last.end());
     bytes.push_back(0x00);
     return {bytes, ""};

@@ -13,6 +13,9 @@ namespace tvnline {
 
 constexpr size_t ADDRESS_FILE_BYTES = 14;
 constexpr uint8_t MISSING_BYTE = 0x1A;
+// The separator (byte 6) as "mac init" writes it; /m writes 0x00 there with
+// every address it hands out and never reads it.
+constexpr uint8_t NOTHING_HANDED_OUT = 0xFF;
 
 struct AddressFile {
     size_t size;         // bytes the file holds (ADDRESS_FILE_BYTES + 1 stands for "more")
@@ -20,6 +23,7 @@ struct AddressFile {
     Mac limit;           // bytes 7-12
     uint32_t next;       // sequence of the next address: last's plus one, up to 0x1000000
     uint32_t remaining;  // addresses still to be handed out
+    bool untouched;      // the separator still says that no /m has handed out an address
 };
 
 // BYTES: the whole file; the allocation reads its first ADDRESS_FILE_BYTES.

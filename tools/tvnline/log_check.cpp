@@ -2,109 +2,11 @@
 
 #include <map>
 
-#include "config/manufacturing_log.h"
 #include "tools/common/format_text.h"
 
 namespace tvnline {
 
 namespace {
-
-// Each record ends with the format's "\r\n", whose line feed the DOS text file
-// stores as CR LF.
-const std::string RECORD_END = "\r\r\n";
-// The record of a used-up range: its text ends with a line feed of its own.
-const std::string RANGE_USED_UP_TEXT = "Error: MAC address exceeds the Limit\r\n";
-constexpr size_t STAMP_DIGITS = 19;  // year (4), month, day, weekday, hour, minute, second (2 each), hundredths (3)
-constexpr size_t SERIAL_WIDTH = 16;
-
-struct Stamp {
-    unsigned year, month, day, weekday, hour, minute, second, hundredths;
-};
-
-unsigned Digits(const std::string& text, size_t at, size_t count) {
-    unsigned value = 0;
-    for (size_t k = 0; k < count; ++k) value = value * 10 + unsigned(text[at + k] - '0');
-    return value;
-}
-
-bool IsLeap(unsigned year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-unsigned DaysIn(unsigned month, unsigned year) {
-    static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeap(year) ? 29 : days[month - 1];
-}
-
-// Empty when the stamp is a possible date and time.
-std::string StampProblem(const Stamp& s) {
-    if (s.month < 1 || s.month > 12) return FormatText("month %02u does not exist", s.month);
-    if (s.day < 1 || s.day > DaysIn(s.month, s.year))
-        return FormatText("day %02u does not exist in %04u-%02u", s.day, s.year, s.month);
-    if (s.weekday > 6) return FormatText("day of the week %02u does not exist", s.weekday);
-    if (s.hour > 23 || s.minute > 59 || s.second > 59 || s.hundredths > 99)
-        return FormatText("time %02u:%02u:%02u.%03u does not exist", s.hour, s.minute, s.second, s.hundredths);
-    return "";
-}
-
-uint16_t CheckValue(const Stamp& s) {
-    return uint16_t(s.year + s.month + s.day + s.weekday + s.hour + s.minute + s.second + s.hundredths +
-                    LOG_CHECK_BASE);
-}
-
-bool IsUpperHexMac(const std::string& text) {
-    for (char ch : text)
-        if (ch >= 'a' && ch <= 'f') return false;
-    return ParseMac(text).has_value();
-}
-
-LogRecord ParseRecord(const std::string& body, unsigned line) {
-    LogRecord record{RecordKind::Malformed, line, "", {}, ""};
-    bool digits = body.size() > STAMP_DIGITS && body[STAMP_DIGITS] == '_';
-    for (size_t k = 0; digits && k < STAMP_DIGITS; ++k) digits = body[k] >= '0' && body[k] <= '9';
-    if (!digits) {
-        record.problem = "does not begin with 19 digits and \"_\"";
-        return record;
-    }
-    const size_t checkAt = body.rfind('_');
-    const std::string check = body.substr(checkAt + 1);
-    if (checkAt == STAMP_DIGITS) {
-        record.problem = "has no \"_\" before a check value";
-        return record;
-    }
-    const Stamp stamp{Digits(body, 0, 4),  Digits(body, 4, 2),  Digits(body, 6, 2),  Digits(body, 8, 2),
-                      Digits(body, 10, 2), Digits(body, 12, 2), Digits(body, 14, 2), Digits(body, 16, 3)};
-    if (std::string problem = StampProblem(stamp); !problem.empty()) {
-        record.problem = "date and time: " + problem;
-        return record;
-    }
-    const std::string expected = FormatText("%x", unsigned(CheckValue(stamp)));
-    if (check != expected) {
-        record.problem = "check value \"" + check + "\", its date and time give \"" + expected + "\"";
-        return record;
-    }
-
-    const std::string text = body.substr(STAMP_DIGITS + 1, checkAt - STAMP_DIGITS - 1);
-    if (text == RANGE_USED_UP_TEXT) {
-        record.kind = RecordKind::RangeUsedUp;
-        return record;
-    }
-    // "%s (%02X-%02X-%02X-%02X-%02X-%02X)": the serial number and the address.
-    const std::string mac = text.size() == SERIAL_WIDTH + 20 ? text.substr(SERIAL_WIDTH + 2, 17) : "";
-    if (text.size() != SERIAL_WIDTH + 20 || text.compare(SERIAL_WIDTH, 2, " (") != 0 || text.back() != ')' ||
-        !IsUpperHexMac(mac)) {
-        record.problem = "text is neither \"SERIAL# (AA-BB-CC-DD-EE-FF)\" nor the used-up range's";
-        return record;
-    }
-    record.kind = RecordKind::Programmed;
-    record.serial = text.substr(0, SERIAL_WIDTH);
-    record.mac = *ParseMac(mac);
-    return record;
-}
-
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (unsigned char ch : text) out += ch >= 0x20 && ch < 0x7F ? std::string(1, char(ch)) : FormatText("\\x%02X", ch);
-    return out;
-}
 
 struct Place {
     const std::string* file;
@@ -119,33 +21,16 @@ std::string Places(const std::vector<Place>& places) {
 
 }  // namespace
 
-std::vector<LogRecord> ParseLog(const std::vector<uint8_t>& bytes) {
-    std::string text(bytes.begin(), bytes.end());
-    // A DOS program may have closed the file with an end-of-file mark; the
-    // next record takes its place.
-    if (!text.empty() && text.back() == '\x1A') text.pop_back();
-    std::vector<LogRecord> records;
-    unsigned line = 1;
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = text.find(RECORD_END, at);
-        const std::string body = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (end == std::string::npos)
-            records.push_back({RecordKind::Malformed, line, "", {}, "does not end with 0D 0D 0A"});
-        else
-            records.push_back(ParseRecord(body, line));
-        for (char ch : body) line += ch == '\n';
-        ++line;
-        at = end == std::string::npos ? text.size() : end + RECORD_END.size();
-    }
-    return records;
-}
-
 LogSummary SummariseLogs(const std::vector<LogFile>& files) {
     LogSummary summary{{}, true};
     std::map<Mac, std::vector<Place>> byMac;
     std::map<std::string, std::vector<Place>> bySerial;
     std::vector<std::string> malformed;
     for (const LogFile& file : files) {
+        if (!file.sameAs.empty()) {
+            summary.lines.push_back(file.name + ": the same file as " + file.sameAs + " (one device and inode), read once");
+            continue;
+        }
         unsigned programmed = 0, usedUp = 0, bad = 0;
         for (const LogRecord& record : file.records) {
             switch (record.kind) {
@@ -164,6 +49,10 @@ LogSummary SummariseLogs(const std::vector<LogFile>& files) {
         }
         summary.lines.push_back(FormatText("%s: %zu records: %u programmed, %u range used up, %u malformed",
                                            file.name.c_str(), file.records.size(), programmed, usedUp, bad));
+        if (file.crLfRecords != 0)
+            summary.lines.push_back(FormatText("note: %s: %u records end with CR LF, not CR CR LF: the file was "
+                                               "converted by another program; read record by record",
+                                               file.name.c_str(), file.crLfRecords));
     }
     if (byMac.empty())
         summary.lines.push_back("addresses programmed: 0");
@@ -179,7 +68,7 @@ LogSummary SummariseLogs(const std::vector<LogFile>& files) {
     for (const auto& [serial, places] : bySerial)
         if (places.size() > 1) {
             ++twice;
-            summary.lines.push_back("serial# [" + Printable(serial) + "] programmed more than once: " + Places(places));
+            summary.lines.push_back("serial# [" + Escaped(serial) + "] programmed more than once: " + Places(places));
         }
     summary.lines.insert(summary.lines.end(), malformed.begin(), malformed.end());
     summary.clean = twice == 0 && malformed.empty();

@@ -1,32 +1,20 @@
-// Reading manufacturing logs ("tvnlog.log") back: every record's form and
-// check value, the /m records' serial numbers and addresses, the records of a
-// used-up range, and what several stations' logs say together.
+// What the manufacturing logs of several stations say together: per file the
+// records of each kind, the addresses programmed, every address or serial
+// number programmed more than once, and every malformed record.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "tools/tvnline/mac_text.h"
+#include "tools/tvnline/log_reader.h"
 
 namespace tvnline {
-
-enum class RecordKind { Programmed, RangeUsedUp, Malformed };
-
-struct LogRecord {
-    RecordKind kind;
-    unsigned line;       // the file's line on which the record begins, from 1
-    std::string serial;  // Programmed: the 16 characters as typed
-    Mac mac{};           // Programmed: the address
-    std::string problem; // Malformed: what is wrong, in words
-};
-
-// The records of one log file's bytes, in file order.
-std::vector<LogRecord> ParseLog(const std::vector<uint8_t>& bytes);
 
 struct LogFile {
     std::string name;
     std::vector<LogRecord> records;
+    unsigned crLfRecords = 0;  // records that end with CR LF rather than CR CR LF
+    std::string sameAs;        // the name under which this file was already read, or ""
 };
 
 struct LogSummary {

@@ -4,6 +4,9 @@
 //   tvnline log check LOG...
 // Standard output carries only what was asked for; a bad word or file gives
 // one line on standard error and status 2, and leaves every file as it was.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +17,8 @@
 
 #include "tools/benchdir/bench_files.h"
 #include "tools/tvnline/address_file.h"
-#include "tools/tvnline/log_check.h"
+#include "tools/tvnline/address_file_rewrite.h"
+#include "tools/tvnline/log_files.h"
 
 namespace {
 
@@ -22,9 +26,6 @@ namespace fs = std::filesystem;
 using namespace tvnline;
 
 constexpr int STATUS_BAD_INPUT = 2;
-constexpr size_t LOG_FILE_LIMIT = 256u << 20;   // far beyond any shift's log
-constexpr size_t ADDRESS_FILE_LIMIT = 1u << 16;  // an address file holds 14 bytes
-
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "tvnline: %s\n", what.c_str());
     std::exit(STATUS_BAD_INPUT);
@@ -36,33 +37,48 @@ Mac MacArg(const std::string& option, const std::string& text) {
     return *mac;
 }
 
-// The bytes of a regular file of at most LIMIT bytes (the bench's guarded
-// reading: no device or FIFO is ever opened).
-std::vector<uint8_t> ReadOrFail(const fs::path& file, size_t limit) {
+// The first COUNT bytes of a regular file of any size (the bench's guarded
+// opening: no device or FIFO is ever opened).
+std::vector<uint8_t> ReadFirstBytesOrFail(const fs::path& file, size_t count) {
+    std::vector<uint8_t> bytes(count);
+    size_t done = 0;
     try {
-        const std::string bytes = benchdir::ReadRegularFile(file, limit);
-        return {bytes.begin(), bytes.end()};
+        struct stat opened {};
+        const int fd = benchdir::OpenRegularFileToRead(file, &opened);
+        while (done < count) {
+            const ssize_t n = read(fd, bytes.data() + done, count - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                const int error = errno;
+                close(fd);
+                Fail(file.string() + ": cannot be read (" + std::strerror(error) + ")");
+            }
+            if (n == 0) break;
+            done += size_t(n);
+        }
+        close(fd);
     } catch (const benchdir::BenchFileError& e) {
         Fail(e.what());
     }
+    bytes.resize(done);
+    return bytes;
 }
 
 // Without FORCE the file must not exist yet (O_EXCL through fopen's "x", so a
-// file made meanwhile is not overwritten). With it, a regular file is replaced
-// as a whole, through a file beside it renamed over it.
+// file made meanwhile is not overwritten). With it, an existing file is
+// rewritten in place, alone as /m opens it, so that every station sharing it
+// sees the new range.
 void MacInit(const fs::path& file, const std::string& firstText, const std::string& lastText, bool force) {
     const AddressRange range = MakeAddressRange(MacArg("--first", firstText), MacArg("--last", lastText));
     if (!range.error.empty()) Fail(range.error);
     const std::string bytes(range.bytes.begin(), range.bytes.end());
     std::string error;
-    if (force) {
-        std::error_code ignored;
-        const fs::file_status status = fs::symlink_status(file, ignored);
-        if (fs::exists(status) && !fs::is_regular_file(status)) Fail(file.string() + ": not a regular file");
-        if (!benchdir::ReplaceFile(file, bytes, error)) Fail(error);
+    FILE* out = std::fopen(file.c_str(), "wbx");
+    if (!out && errno == EEXIST && force) {
+        error = RewriteAddressFile(file, bytes);
+        if (!error.empty()) Fail(error);
         return;
     }
-    FILE* out = std::fopen(file.c_str(), "wbx");
     if (!out && errno == EEXIST) Fail(file.string() + ": exists already (--force replaces it)");
     if (!out) Fail(file.string() + ": " + std::strerror(errno));
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
@@ -73,13 +89,17 @@ void MacInit(const fs::path& file, const std::string& firstText, const std::stri
 }
 
 void MacShow(const fs::path& file) {
-    for (const std::string& line : DescribeAddressFile(ReadAddressFile(ReadOrFail(file, ADDRESS_FILE_LIMIT))))
+    for (const std::string& line : DescribeAddressFile(ReadAddressFile(ReadFirstBytesOrFail(file, ADDRESS_FILE_BYTES + 1))))
         std::printf("%s\n", line.c_str());
 }
 
 int LogCheck(const std::vector<std::string>& names) {
     std::vector<LogFile> files;
-    for (const std::string& name : names) files.push_back({name, ParseLog(ReadOrFail(name, LOG_FILE_LIMIT))});
+    try {
+        files = ReadLogFiles(names);
+    } catch (const benchdir::BenchFileError& e) {
+        Fail(e.what());
+    }
     const LogSummary summary = SummariseLogs(files);
     for (const std::string& line : summary.lines) std::printf("%s\n", line.c_str());
     return summary.clean ? 0 : 1;
@@ -99,7 +119,7 @@ int main(int argc, char** argv) {
     init->add_option("FILE", macFile, "the address file to write")->required();
     init->add_option("--first", first, "the first address to hand out, AA-BB-CC-DD-EE-FF")->required();
     init->add_option("--last", last, "the last address to hand out (inclusive)")->required();
-    init->add_flag("--force", force, "replace an existing file");
+    init->add_flag("--force", force, "rewrite an existing file in place");
     CLI::App* show = mac->add_subcommand("show", "what the next /m will hand out, and how many remain");
     show->add_option("FILE", macFile, "the address file")->required();
 

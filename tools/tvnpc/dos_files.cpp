@@ -62,9 +62,12 @@ bool DosFiles::isConsole(uint16_t handle) const {
 // The bench's files are the hardware's, not the disk's: a hard link on drive C:
 // to one of them is as hidden as its name in the bench.
 bool DosFiles::hiddenFile(int fd) const {
-    if (hidden_.empty()) return false;
     struct stat file {};
-    if (::fstat(fd, &file) != 0) return true;
+    return ::fstat(fd, &file) != 0 || hidden(file);
+}
+
+bool DosFiles::hidden(const struct stat& file) const {
+    if (hidden_.empty()) return false;
     std::error_code ec;
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(hidden_, ec)) {
         struct stat other {};
@@ -134,6 +137,8 @@ DosResult DosFiles::open(const std::string& name, uint8_t mode) {
     struct stat st {};
     if (::stat(path.host.c_str(), &st) != 0) return Error(DOS_FILE_NOT_FOUND);
     if (S_ISDIR(st.st_mode)) return Error(DOS_ACCESS_DENIED);
+    // DOS sizes and positions are 32 bits: a larger file would show its size modulo 4 GiB.
+    if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > UINT32_MAX) return Error(DOS_ACCESS_DENIED);
     static constexpr int FLAGS[] = {O_RDONLY, O_WRONLY, O_RDWR};
     // A FIFO or device stands for a DOS character device; opening it must not wait for a peer.
     // A file is readable for the share claim's locks also when the program only writes.
@@ -172,7 +177,7 @@ DosResult DosFiles::remove(const std::string& name) {
     if (path.device != DosDevice::None) return Error(DOS_ACCESS_DENIED);
     struct stat st {};
     if (!path.exists || ::lstat(path.host.c_str(), &st) != 0) return Error(DOS_FILE_NOT_FOUND);
-    if (!S_ISREG(st.st_mode) || ::access(path.host.c_str(), W_OK) != 0) return Error(DOS_ACCESS_DENIED);
+    if (!S_ISREG(st.st_mode) || ::access(path.host.c_str(), W_OK) != 0 || hidden(st)) return Error(DOS_ACCESS_DENIED);
     return ::unlink(path.host.c_str()) == 0 ? Value(0) : Error(DOS_ACCESS_DENIED);
 }
 
@@ -184,7 +189,7 @@ DosResult DosFiles::rename(const std::string& from, const std::string& to) {
     if (source.device != DosDevice::None || target.device != DosDevice::None) return Error(DOS_ACCESS_DENIED);
     struct stat st {};
     if (!source.exists || ::lstat(source.host.c_str(), &st) != 0) return Error(DOS_FILE_NOT_FOUND);
-    if (target.exists) return Error(DOS_ACCESS_DENIED);
+    if (target.exists || hidden(st)) return Error(DOS_ACCESS_DENIED);
     return ::rename(source.host.c_str(), target.host.c_str()) == 0 ? Value(0) : Error(DOS_ACCESS_DENIED);
 }
 

@@ -6,6 +6,8 @@
 // the caller takes to the console; the devices this PC lacks do not open.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -82,7 +84,8 @@ private:
     DosResult openDevice(DosDevice dosDevice, bool readable, bool writable);
     OpenFile* find(uint16_t handle);
     ResolvedPath resolve(const std::string& name) const { return ResolveDosPath(root_, name, hidden_); }
-    bool hiddenFile(int fd) const;  // FD is one of HIDDEN's files, under whatever name
+    bool hidden(const struct stat& file) const;  // FILE is one of HIDDEN's files, under whatever name
+    bool hiddenFile(int fd) const;               // ... the file of FD
     bool names(const std::string& dosName, const std::filesystem::path& host) const;
 
     std::filesystem::path root_, hidden_;

@@ -13,6 +13,7 @@
 #include "app/options.h"
 #include "machine/bench/bench_machine.h"
 #include "machine/host/host_program.h"
+#include "machine/host/machine_files.h"
 #include "tools/benchdir/bench_dir.h"
 #include "tools/benchdir/run_start.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     static std::unique_ptr<benchdir::Bench> bench = benchdir::OpenBench("tvnbench", benchdir::FlashImages::Live);
     g_bench = bench.get();
     if (!benchdir::StartRun(*bench)) return benchdir::BAD_BENCH_STATUS;
+    ReserveMachineFiles(bench->dir);  // the program's /r and /w of them would tear the flash
     BenchAttach(&bench->machine);
     std::atexit(SaveBenchAtExit);
     return TvnMain(argc, argv);

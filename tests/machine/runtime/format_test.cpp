@@ -83,3 +83,17 @@ TEST(DosFormat, ProgressValuesOfTheConsole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A width of 2^31 or more (or any run of digits) saturates at 65535 instead of overflowing.
+TEST(DosFormat, HugeWidthsSaturate) {
+    for (const char* f : {"%65535d", "%2147483648d", "%-4294967306d", "%099999999999999999999d"}) {
+        SCOPED_TRACE(f);
+        const std::string text = Ours(f, 7);
+        EXPECT_EQ(text.size(), 65535u);
+        EXPECT_EQ(text.find_first_not_of(f[1] == '0' ? "0" : " "), f[1] == '-' ? 0u : 65534u);
+    }
+}
+
+}  // namespace

@@ -229,3 +229,24 @@ TEST(BetweenTest, AcceptsTheMomentsOfAnEraseAndProgramOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program killed while it made the default bench leaves its directory beside the bench; the next
+// program to make one removes it, also when it has the killed one's process number, and keeps
+// those of processes that still run.
+TEST_F(BenchDirTest, ANewBenchAKilledProgramLeftIsRemovedByTheNext) {
+    const auto Leftover = [&](long pid) {
+        const fs::path dir = cwd_ / (".tvnbench.new-" + std::to_string(pid));
+        fs::create_directories(dir);
+        std::ofstream(dir / "adapter0.bin") << "half";
+        return dir;
+    };
+    const fs::path mine = Leftover(getpid()), dead = Leftover(999999999), running = Leftover(1);
+    EXPECT_EQ(benchdir::OpenBench(Bench())->machine.adapters.size(), 2u);
+    EXPECT_FALSE(fs::exists(mine));
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(running));
+}
+
+}  // namespace

@@ -2,6 +2,9 @@
 // what show prints of it, and a clear refusal of bad words.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/tools/tvnbench/bench_fixture.h"
 #include "tools/sample_image/sample_image.h"
@@ -203,6 +206,59 @@ TEST_F(TvnbenchTest, ShowTellsTheProtocolFaultsOfTheLastRun) {
                                                  "  I/O controller at 0xE001: first\n"
                                                  "  I/O controller at 0xE001: second\n"
                                                  "  ... and 101 more\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// bench.json as an earlier version wrote it: without the fields added since.
+nlohmann::ordered_json WithoutLaterFields(nlohmann::ordered_json bench) {
+    bench.erase("trace");
+    bench.erase("lastRun");
+    bench["machine"].erase("clock");
+    for (auto& adapter : bench["adapters"]) adapter.erase("busyReads");
+    return bench;
+}
+
+TEST_F(BenchDirTest, UpgradeFillsInAnEarlierVersionsFieldsAndKeepsTheImages) {
+    WriteBytes("fw.bin", MakeSampleImage(0x1E5A, 0x4100, 0x40000));
+    ASSERT_EQ(Tvnbench({"load", "0", "fw.bin"}).status, 0);
+    ASSERT_EQ(Tvnbench({"set", "--completion-reads", "1", "7"}).status, 0);
+    const std::vector<uint8_t> image = ReadBytes("tvnbench/adapter0.bin"), json = ReadBytes("tvnbench/bench.json");
+    const auto current = nlohmann::ordered_json::parse(json);
+    const std::string old = WithoutLaterFields(current).dump(2);
+    WriteBytes("tvnbench/bench.json", {old.begin(), old.end()});
+    const ProgramRun refused = Tvnbench({"show"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("bench.json"), std::string::npos) << refused.err;
+
+    const ProgramRun upgrade = Tvnbench({"upgrade"});
+    ASSERT_EQ(upgrade.status, 0) << upgrade.err;
+    EXPECT_EQ(nlohmann::ordered_json::parse(ReadBytes("tvnbench/bench.json")), current)
+        << "the missing fields as a fresh bench has them, the rest (completion reads 7) kept";
+    EXPECT_EQ(ReadBytes("tvnbench/adapter0.bin"), image);
+    EXPECT_EQ(Tvnbench({"show"}).status, 0);
+}
+
+// What no default can stand for stays an error, and bench.json stays as it was.
+TEST_F(BenchDirTest, UpgradeRefusesWhatIsNoEarlierBench) {
+    ASSERT_EQ(Tvnbench({"show"}).status, 0);
+    auto bench = WithoutLaterFields(nlohmann::ordered_json::parse(ReadBytes("tvnbench/bench.json")));
+    for (const auto& [field, change] : std::vector<std::pair<std::string, std::function<void(nlohmann::ordered_json&)>>>{
+             {"adapters[0].chip", [](nlohmann::ordered_json& b) { b["adapters"][0].erase("chip"); }},
+             {"adapters", [](nlohmann::ordered_json& b) { b.erase("adapters"); }},
+             {"speed", [](nlohmann::ordered_json& b) { b["speed"] = 1; }}}) {
+        SCOPED_TRACE(field);
+        nlohmann::ordered_json broken = bench;
+        change(broken);
+        const std::string text = broken.dump(2);
+        WriteBytes("tvnbench/bench.json", {text.begin(), text.end()});
+        const ProgramRun run = Tvnbench({"upgrade"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("\"" + field + "\""), std::string::npos) << run.err;
+        EXPECT_EQ(ReadBytes("tvnbench/bench.json"), std::vector<uint8_t>(text.begin(), text.end()));
+    }
 }
 
 }  // namespace

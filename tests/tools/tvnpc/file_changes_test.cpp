@@ -18,6 +18,12 @@ std::string Content(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// A file of SIZE bytes that holds no data.
+void SparseFile(const fs::path& file, uintmax_t size) {
+    std::ofstream{file};
+    fs::resize_file(file, size);
+}
+
 TEST_F(PcTest, DeleteAndRenameRefuseWhatDosRefuses) {
     std::ofstream(cwd_ / "old.bin") << "old";
     std::ofstream(cwd_ / "new.bin") << "new";
@@ -48,7 +54,20 @@ TEST_F(PcTest, AHardLinkToTheBenchIsNoFileOfDriveC) {
     EXPECT_EQ(files.open("IMAGE.BIN", 0).error, tvnpc::DOS_ACCESS_DENIED);
     EXPECT_EQ(files.open("IMAGE.BIN", 2).error, tvnpc::DOS_ACCESS_DENIED);
     EXPECT_EQ(files.create("IMAGE.BIN").error, tvnpc::DOS_ACCESS_DENIED);
+    EXPECT_EQ(files.remove("IMAGE.BIN").error, tvnpc::DOS_ACCESS_DENIED);
+    EXPECT_EQ(files.rename("IMAGE.BIN", "OTHER.BIN").error, tvnpc::DOS_ACCESS_DENIED);
     EXPECT_EQ(Content(cwd_ / "tvnbench/adapter0.bin"), "flash");
+}
+
+// A DOS size is 32 bits: a host file of 4 GiB or more does not open, one byte less does.
+TEST_F(PcTest, AHostFileOfFourGibibytesIsRefused) {
+    SparseFile(cwd_ / "big.bin", 0x100000000ull);
+    SparseFile(cwd_ / "most.bin", 0xFFFFFFFFull);
+    tvnpc::DosFiles files(cwd_);
+    EXPECT_EQ(files.open("BIG.BIN", 0).error, tvnpc::DOS_ACCESS_DENIED);
+    const tvnpc::DosResult most = files.open("MOST.BIN", 0);
+    ASSERT_EQ(most.error, 0);
+    EXPECT_EQ(files.seek(uint16_t(most.value), 2, 0).value, 0xFFFFFFFFu);
 }
 
 TEST_F(PcTest, APassingReadFaultFailsItsCountOfReadsOnly) {

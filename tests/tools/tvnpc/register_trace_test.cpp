@@ -1,9 +1,10 @@
 // The bench's register trace: off by default; on, every run of tvnprog or of
 // TVNPROG.COM on tvnpc replaces tvnbench/trace.txt with a line for each
-// register access, the command it started decoded; both targets, running
+// register access, the command it started decoded; both programs, running
 // the same system code, leave the same trace.
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "tests/e2e/run_program.h"
 #include "tests/tools/tvnpc/pc_fixture.h"
@@ -17,6 +18,11 @@ std::vector<std::string> Lines(const fs::path& file) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 class RegisterTraceTest : public PcTest {
@@ -71,6 +77,27 @@ TEST_F(RegisterTraceTest, ALinkInPlaceOfTheTraceIsRefused) {
     EXPECT_EQ(run.out, "");
     std::ifstream outside(root_ / "outside.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "kept");
+}
+
+// A trace that cannot be written stops the run before bench.json changes, on both targets: the
+// last run's protocol faults are still there to read.
+TEST_F(RegisterTraceTest, AnUnwritableTraceKeepsTheLastRunsFaults) {
+    ASSERT_EQ(Tool("tvnbench", {"set", "--trace", "on"}).status, 0);
+    const fs::path json = cwd_ / "tvnbench/bench.json";
+    std::string text = ReadText(json);
+    const std::string none = "\"protocolFaultCount\": 0,\n    \"protocolFaults\": []";
+    ASSERT_NE(text.find(none), std::string::npos) << text;
+    text.replace(text.find(none), none.size(), "\"protocolFaultCount\": 1,\n    \"protocolFaults\": [\"a fault\"]");
+    std::ofstream(json, std::ios::binary | std::ios::trunc) << text;
+    fs::create_directory(Trace());
+    for (const std::vector<std::string>& run : {std::vector<std::string>{"tvnprog", "/l"},
+                                                std::vector<std::string>{"tvnpc", (BuildDir() / "TVNPROG.COM").string(), "/l"}}) {
+        SCOPED_TRACE(run[0]);
+        const ProgramRun result = Tool(run[0], {run.begin() + 1, run.end()});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("trace.txt: cannot be written"), std::string::npos) << result.err;
+        EXPECT_EQ(ReadText(json), text);
+    }
 }
 
 }  // namespace
