@@ -67,7 +67,7 @@ std::optional<std::string> FlashPart::shapeFault(uint8_t opcode, bool read, std:
     if (shape && read == shape->read && hasAddress == shape->address && length >= shape->minLength &&
         length <= shape->maxLength) {
         if (!IsIdentification(opcode) || *address == 0) return std::nullopt;
-        char sent[64];
+        char sent[80];
         std::snprintf(sent, sizeof sent, " (identification) sent with address 0x%05X; it takes address 0", *address);
         return std::string(head) + sent;
     }
