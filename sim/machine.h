@@ -110,6 +110,11 @@ public:
     uint16_t readMsw();
     PciResult pciFindDevice(uint16_t vendorId, uint16_t deviceId, uint16_t index);
     PciResult pciReadConfigWord(uint16_t busDevFunc, uint16_t offset);
+    // Time that passes without an access (a BIOS wait): the virtual clock and the tick count move on.
+    void passTime(uint64_t ns) {
+        time.pass(ns);
+        if (time.now() >= nextTickAt_) keepBiosTicks();
+    }
 
     // Takes ownership; a device that claims a port or an address is found by the bus.
     template <class T>

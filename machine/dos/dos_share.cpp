@@ -11,16 +11,19 @@ const uint16_t OPEN_UPDATE_DENY_ALL = 0x3D12;  // access read/write (2), sharing
 const uint16_t SHARING_VIOLATION = 32;
 const uint16_t LOCK_VIOLATION = 33;  // what some redirectors answer instead
 
-const uint32_t HUNDREDTHS_PER_DAY = 24UL * 60 * 60 * 100;
-const uint32_t TICK_HUNDREDTHS = 5;  // the DOS clock moves in ticks of 5 or 6 hundredths
-// A clock that stands still (or one that is only read, never set going)
-// cannot hold the program: the wait ends after this many reads anyway.
-const uint32_t WAIT_READS = 10000;
+const uint32_t RETRY_WAIT_MS = 55;  // one tick of the PC's clock
 
-uint32_t HundredthsOfDay() {
-    MachTime t;
-    MachGetTime(&t);
-    return ((uint32_t(t.hour) * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths;
+// INT 15h AH=86h: the BIOS waits CX:DX microseconds, interrupts on. Carry set
+// when it cannot (a BIOS without the function, or a wait of its already running).
+uint8_t BiosWait(uint32_t microseconds) {
+    uint16_t ax = 0x8600;
+    uint8_t carry;
+    asm volatile("int $0x15\n\t"
+                 "setc %[carry]"
+                 : "+a"(ax), [carry] "=m"(carry)
+                 : "c"(uint16_t(microseconds >> 16)), "d"(uint16_t(microseconds))
+                 : "cc", "memory");
+    return !carry;
 }
 
 }  // namespace
@@ -32,11 +35,12 @@ SysHandle SysOpenExclusive(const char* name, uint8_t* inUse) {
     return -1;
 }
 
+// The BIOS's own wait where it has one, else the tick count: time, not a
+// count of clock reads, which a fast PC gets through within one tick.
 void WaitBeforeRetry(void) {
-    const uint32_t start = HundredthsOfDay();
-    for (uint32_t reads = 0; reads < WAIT_READS; ++reads) {
-        const uint32_t now = HundredthsOfDay();
-        const uint32_t passed = now >= start ? now - start : now + HUNDREDTHS_PER_DAY - start;  // past midnight
-        if (passed >= TICK_HUNDREDTHS) return;
+    if (BiosWait(RETRY_WAIT_MS * 1000)) return;
+    MachStopwatch watch;
+    MachStopwatchStart(&watch);
+    while (!MachStopwatchPassed(&watch, RETRY_WAIT_MS)) {
     }
 }

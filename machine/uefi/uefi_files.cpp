@@ -137,11 +137,15 @@ int SysTruncate(SysHandle handle, long length) {
     return EFI_ERROR(g_Uefi.shell->SetFilePosition(file, UINT64(length))) ? -1 : 0;
 }
 
+// The shell's delete creates a missing file to delete it, and answers a
+// folder it could not delete with a warning: both are told here.
 int SysDelete(const char* name) {
     CHAR16 wide[MAX_NAME + 1];
     if (!g_Uefi.shell || !WideName(name, wide)) return -1;
-    const EFI_STATUS status = g_Uefi.shell->DeleteFileByName(wide);
-    return status == EFI_NOT_FOUND ? 1 : EFI_ERROR(status) ? -1 : 0;
+    SHELL_FILE_HANDLE file = OpenByName(name, EFI_FILE_MODE_READ);
+    if (!file) return 1;
+    g_Uefi.shell->CloseFile(file);
+    return g_Uefi.shell->DeleteFileByName(wide) == EFI_SUCCESS ? 0 : -1;
 }
 
 // A new file name in the file's information renames it within its folder.

@@ -1,6 +1,10 @@
 // Records of "tvnlog.log": date, time, check value, and the file kept as a
 // DOS text file.
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include "config/manufacturing_log.h"
 #include "tests/config/config_fixture.h"
@@ -105,6 +109,32 @@ TEST_F(ConfigTest, MissingLogIsNotCreated) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.out, "Error: Failed to open log file.\n");
     EXPECT_FALSE(Exists("tvnlog.log"));
+}
+
+// A record the disk cuts short (here a file-size limit a few bytes past the log's end) is cut off
+// again, the end-of-file mark it replaced put back, so the next station's record starts on a line
+// of its own.
+TEST_F(ConfigTest, ARecordCutShortIsCutOffAgainWithItsMark) {
+    const std::string before = "2011051702143045012_PREVIOUS (12-34-56-00-00-2A)_58\r\r\n";
+    for (const std::string& log : {before + "\x1a", before}) {
+        SCOPED_TRACE(log.size());
+        WriteFile("tvnlog.log", Bytes(log.begin(), log.end()));
+        const Outcome o = Run([] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            static rlimit normal = limit;
+            // Lifted again before the child's state is saved (handlers run last registered first).
+            std::atexit([] { setrlimit(RLIMIT_FSIZE, &normal); });
+            limit.rlim_cur = 80;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            WriteLogRecord("ABCDEFGHIJKLMNOP (12-34-56-00-00-2B)");
+            return uint8_t(1);
+        });
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.out, "Error: Failed to write log to log file!!.\n");
+        EXPECT_EQ(ReadText("tvnlog.log"), log);
+    }
 }
 
 TEST_F(ConfigTest, LogThatCannotBePositioned) {

@@ -179,7 +179,7 @@ std::vector<Target> ReadTargets(const json& c, const std::string& where) {
 
 E2eCase ReadCase(const json& c, const std::string& area, const Snippets& snippets, const std::string& where) {
     AllowOnly(c, {"name", "words", "stdin", "setup", "stdout", "stderr", "status", "checks", "targets", "reason",
-                  "protocolFaultsExpected", "readFault", "closeFault", "fileSizeLimit"},
+                  "notOnLinux", "protocolFaultsExpected", "readFault", "closeFault", "fileSizeLimit"},
               where);
     E2eCase e;
     e.area = area;
@@ -200,6 +200,14 @@ E2eCase ReadCase(const json& c, const std::string& area, const Snippets& snippet
     for (const json& check : c.value("checks", json::array()))
         e.checks.push_back(ReadCheck(check, snippets, at + ".checks[" + std::to_string(i++) + "]"));
     e.targets = ReadTargets(c, at);
+    if (c.contains("notOnLinux")) {
+        if (!c["notOnLinux"].is_string() || c["notOnLinux"].get<std::string>().empty())
+            Bad(at + ".notOnLinux: says why the Linux layer cannot host the case");
+        else
+            e.notOnLinuxReason = c["notOnLinux"].get<std::string>();
+    }
+    if (std::find(e.targets.begin(), e.targets.end(), Target::Host) != e.targets.end() && e.notOnLinuxReason.empty())
+        e.targets.push_back(Target::Linux);
     e.targetReason = c.value("reason", "");
     e.protocolFaultsExpected = c.value("protocolFaultsExpected", false);
     if (c.contains("readFault")) e.readFault = ReadReadFault(c["readFault"], at + ".readFault");

@@ -43,7 +43,9 @@ struct Check {
 };
 
 // Uefi: TVNPROG.EFI under QEMU with OVMF, every such case in one boot (e2e_uefi_test.cpp).
-enum class Target { Host, Dos, Uefi };
+// Linux: the Linux machine layer over the bench (build/tests/tvnprog-linux-bench), for every
+// case of the host target unless the case says why not.
+enum class Target { Host, Dos, Uefi, Linux };
 
 struct E2eCase {
     std::string area;  // the case file's name without ".json"
@@ -57,6 +59,7 @@ struct E2eCase {
     std::vector<Check> checks;
     std::vector<Target> targets;  // host and dos unless the case says why not; uefi when it says so
     std::string targetReason;
+    std::string notOnLinuxReason;  // why the Linux layer cannot host a case of the host target
     bool protocolFaultsExpected = false;
     std::optional<ReadFault> readFault;
     std::string closeFault;                 // a file whose closes fail

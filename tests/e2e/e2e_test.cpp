@@ -1,5 +1,6 @@
-// Runs every case of tests/e2e/cases on the host tvnprog and on TVNPROG.COM
-// under the emulated PC (tvnpc), with the same expectations; the cases that name
+// Runs every case of tests/e2e/cases on the host tvnprog, on TVNPROG.COM under
+// the emulated PC (tvnpc) and on the Linux machine layer over the bench
+// (tests/tvnprog-linux-bench), with the same expectations; the cases that name
 // the UEFI target also run in e2e_uefi_test.cpp.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,14 +41,21 @@ struct CaseOnTarget {
 };
 
 // What ctest and failure messages show of a parameter, instead of its bytes.
-void PrintTo(const CaseOnTarget& param, std::ostream* os) {
-    *os << '"' << param.c->name << "\" on " << (param.target == Target::Host ? "tvnprog" : "tvnpc TVNPROG.COM");
+const char* TargetName(Target target) {
+    switch (target) {
+    case Target::Host: return "tvnprog";
+    case Target::Dos: return "tvnpc TVNPROG.COM";
+    case Target::Linux: return "tvnprog-linux-bench";
+    default: return "TVNPROG.EFI";
+    }
 }
+
+void PrintTo(const CaseOnTarget& param, std::ostream* os) { *os << '"' << param.c->name << "\" on " << TargetName(param.target); }
 
 std::vector<CaseOnTarget> AllCasesOnTargets() {
     std::vector<CaseOnTarget> all;
     for (const E2eCase& c : Table().cases)
-        for (Target t : {Target::Host, Target::Dos}) all.push_back({&c, t});
+        for (Target t : {Target::Host, Target::Dos, Target::Linux}) all.push_back({&c, t});
     return all;
 }
 
@@ -58,8 +66,9 @@ std::string Identifier(const std::string& text) {
 }
 
 std::string TestName(const testing::TestParamInfo<CaseOnTarget>& info) {
+    const Target t = info.param.target;
     return Identifier(info.param.c->area + "_" + info.param.c->name) +
-           (info.param.target == Target::Host ? "_host" : "_dos");
+           (t == Target::Host ? "_host" : t == Target::Dos ? "_dos" : "_linux");
 }
 
 Bytes ReadBytes(const fs::path& file) {
@@ -219,10 +228,11 @@ TEST(E2eCaseTable, EveryCaseFileReads) {
 TEST_P(E2e, Run) {
     const E2eCase& c = *GetParam().c;
     const Target target = GetParam().target;
-    if (std::find(c.targets.begin(), c.targets.end(), target) == c.targets.end()) GTEST_SKIP() << c.targetReason;
+    if (std::find(c.targets.begin(), c.targets.end(), target) == c.targets.end())
+        GTEST_SKIP() << (target == Target::Linux && !c.notOnLinuxReason.empty() ? c.notOnLinuxReason : c.targetReason);
     std::vector<std::string> argv, environment;
-    if (target == Target::Host) {
-        argv = {(BuildDir() / "tvnprog").string()};
+    if (target == Target::Host || target == Target::Linux) {
+        argv = {(BuildDir() / (target == Target::Host ? "tvnprog" : "tests/tvnprog-linux-bench")).string()};
         if (c.readFault || !c.closeFault.empty())
             environment = {"LD_PRELOAD=" + (BuildDir() / "tests/libtvn_disk_fault.so").string()};
         if (c.readFault) {

@@ -1,21 +1,11 @@
 // Every message the system code can print has its row in the technician's
 // troubleshooting table (README.md), so none ships unexplained.
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-
 #include <gtest/gtest.h>
 
+#include "tests/guide/readme_text.h"
 #include "tests/guide/system_messages.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-fs::path SourceDir() {
-    const char* dir = std::getenv("TVN_SOURCE_DIR");
-    return dir && *dir ? dir : TVN_GUIDE_SOURCE_DIR;
-}
 
 const std::string TABLE_HEADING = "### Messages";
 
@@ -59,15 +49,13 @@ std::string Trim(const std::string& text) {
 
 // The table's first column: the texts between backticks, "\|" read as "|".
 std::vector<std::string> TableMessages(const std::string& readme) {
-    const size_t start = readme.find("\n" + TABLE_HEADING + "\n");
-    if (start == std::string::npos) return {};
-    const size_t end = readme.find("\n#", start + 1);
+    const std::string section = ReadmeSection(readme, TABLE_HEADING);
     std::vector<std::string> messages;
-    size_t at = start;
-    while ((at = readme.find("\n| `", at)) != std::string::npos && at < end) {
+    size_t at = 0;
+    while ((at = section.find("\n| `", at)) != std::string::npos) {
         at += 4;
-        const size_t close = readme.find("` |", at);
-        std::string cell = readme.substr(at, close - at);
+        const size_t close = section.find("` |", at);
+        std::string cell = section.substr(at, close - at);
         for (size_t k; (k = cell.find("\\|")) != std::string::npos;) cell.erase(k, 1);
         for (size_t from = 0, k; (k = cell.find("`<br>`", from)) != std::string::npos; from = k) cell.replace(k, 6, "\n");
         size_t s = 0;
@@ -94,12 +82,10 @@ TEST(MessageTable, FindsTheMessagesOfASourceButNotItsTraceTexts) {
 }
 
 TEST(MessageTable, HasARowForEveryMessageTheSystemCodeContains) {
-    std::ifstream in(SourceDir() / "README.md", std::ios::binary);
-    const std::string readme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::vector<std::string> rows = TableMessages(readme);
+    const std::vector<std::string> rows = TableMessages(ReadmeText());
     ASSERT_FALSE(rows.empty()) << "README.md has no table under \"" << TABLE_HEADING << "\"";
     unsigned checked = 0;
-    for (const SourceMessage& m : SystemMessages(SourceDir())) {
+    for (const SourceMessage& m : SystemMessages(GuideSourceDir())) {
         if (m.where.starts_with("app/help_texts")) continue;  // the help texts explain themselves
         const std::string text = Trim(m.text);
         if (!IsMessage(text)) continue;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "sim/adapter.h"
@@ -24,6 +25,10 @@ struct Bench {
     // and counts the rest here.
     std::size_t protocolFaultsNotKept = 0;
     bool trace = false;  // each run writes every register access into trace.txt
+    bool running = false;  // a program runs on the bench (StartRun)
+    // With timing on, the virtual time the last run took, in microseconds; a
+    // run that is going on saves its own time so far.
+    std::optional<uint64_t> lastRunElapsedUs;
     BenchLock lock;
 };
 

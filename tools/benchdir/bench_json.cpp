@@ -98,7 +98,7 @@ void ReadClock(const JsonFields& f, sim::Clock& clock) {
 }
 
 void ReadMachine(const JsonFields& f, sim::Machine& machine) {
-    f.allowOnly({"pciBios", "mode", "a20", "memoryAt0", "memoryAt1MiB", "clock"});
+    f.allowOnly({"pciBios", "mode", "a20", "memoryAt0", "memoryAt1MiB", "clock", "timing", "machineSpeed"});
     machine.pci.present = f.flag("pciBios");
     const std::string mode = f.text("mode");
     if (mode != "real" && mode != "v86") f.fail("mode", "expected \"real\" or \"v86\"");
@@ -113,6 +113,19 @@ void ReadMachine(const JsonFields& f, sim::Machine& machine) {
     std::copy(low.begin(), low.end(), machine.ram.begin());
     std::copy(high.begin(), high.end(), machine.ram.begin() + HIGH_MEMORY);
     ReadClock(f.object("clock"), machine.clock);
+    // Benches from before the virtual clock have neither field: timing off.
+    sim::Timing timing = sim::Timing::Off;
+    const sim::MachineSpeed* speed = &sim::MachineSpeeds().front();
+    if (f.has("timing")) {
+        const auto parsed = sim::ParseTiming(f.text("timing"));
+        if (!parsed) f.fail("timing", "expected \"off\", \"typical\" or \"slowest\"");
+        timing = *parsed;
+    }
+    if (f.has("machineSpeed")) {
+        speed = sim::FindMachineSpeed(f.text("machineSpeed"));
+        if (!speed) f.fail("machineSpeed", "expected one of " + MachineSpeedList());
+    }
+    machine.time.set(timing, *speed);
 }
 
 sim::AdapterSpec ReadSpec(const JsonFields& f) {
@@ -182,7 +195,8 @@ std::unique_ptr<Bench> ReadBench(std::string_view text, const fs::path& file) {
     for (const sim::Adapter* adapter : bench->machine.adapters) specs.push_back(adapter->adapterSpec);
     if (auto conflict = FindAdapterConflict(specs)) top.fail("adapters", *conflict);
     const JsonFields lastRun = top.object("lastRun");
-    lastRun.allowOnly({"protocolFaultCount", "protocolFaults"});
+    lastRun.allowOnly({"protocolFaultCount", "protocolFaults", "elapsedMicroseconds"});
+    if (lastRun.has("elapsedMicroseconds")) bench->lastRunElapsedUs = lastRun.number("elapsedMicroseconds", 0, 0xFFFFFFFF);
     bench->machine.protocolFaults = lastRun.texts("protocolFaults");
     const size_t count = lastRun.number("protocolFaultCount", 0, 0xFFFFFFFF);
     if (count < bench->machine.protocolFaults.size())
@@ -208,7 +222,9 @@ ordered_json MachineJson(const sim::Machine& m) {
               {"portA", m.a20.portA}}},
             {"memoryAt0", FormatBytes(m.ram.data(), A20_TEST_BYTES)},
             {"memoryAt1MiB", FormatBytes(m.ram.data() + HIGH_MEMORY, A20_TEST_BYTES)},
-            {"clock", ClockJson(m.clock)}};
+            {"clock", ClockJson(m.clock)},
+            {"timing", sim::TimingName(m.time.timing())},
+            {"machineSpeed", m.time.speed().name}};
 }
 
 ordered_json FaultsJson(const sim::FlashFaults& faults) {
@@ -242,8 +258,14 @@ ordered_json AdapterJson(const sim::Adapter& a) {
 ordered_json LastRunJson(const Bench& bench) {
     const auto& faults = bench.machine.protocolFaults;
     const size_t kept = std::min(faults.size(), MAX_KEPT_PROTOCOL_FAULTS);
-    return {{"protocolFaultCount", ProtocolFaultCount(bench)},
-            {"protocolFaults", std::vector<std::string>(faults.begin(), faults.begin() + kept)}};
+    ordered_json run = {{"protocolFaultCount", ProtocolFaultCount(bench)},
+                        {"protocolFaults", std::vector<std::string>(faults.begin(), faults.begin() + kept)}};
+    std::optional<uint64_t> elapsedUs = bench.lastRunElapsedUs;
+    if (bench.running)
+        elapsedUs = bench.machine.time.timing() == sim::Timing::Off ? std::nullopt
+                                                                     : std::optional(bench.machine.time.now() / 1000);
+    if (elapsedUs) run["elapsedMicroseconds"] = std::min<uint64_t>(*elapsedUs, 0xFFFFFFFF);
+    return run;
 }
 
 }  // namespace

@@ -96,4 +96,10 @@ std::string ChipNameList() {
     return list;
 }
 
+std::string MachineSpeedList() {
+    std::string list;
+    for (const sim::MachineSpeed& s : sim::MachineSpeeds()) list += (list.empty() ? "" : ", ") + std::string(s.name);
+    return list;
+}
+
 }  // namespace benchdir

@@ -32,5 +32,6 @@ const char* KindName(sim::ControllerKind kind);
 std::optional<sim::ChipType> ParseChip(std::string_view text);
 const char* ChipName(sim::ChipType chip);
 std::string ChipNameList();  // for messages: "AT25F2048, Winbond, ..."
+std::string MachineSpeedList();  // for messages: "486, modern-dos, modern-uefi"
 
 }  // namespace benchdir

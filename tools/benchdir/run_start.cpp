@@ -11,6 +11,7 @@ bool StartRun(Bench& bench) {
     bench.machine.record.enabled = false;
     bench.machine.protocolFaults.clear();  // the bench keeps this run's faults, not the last one's
     bench.protocolFaultsNotKept = 0;
+    bench.running = true;
     if (!SaveBench(bench)) return false;
     KeepBenchCurrent(bench);
     EndOnLostImage(bench);

@@ -101,6 +101,14 @@ void AddSettingOptions(CLI::App& set, BenchSettings& s) {
     set.add_option("--date", s.date, "YYYY-MM-DD of the fixed clock");
     set.add_option("--time", s.time, "HH:MM:SS[.hh] of the fixed clock");
     set.add_option("--day-of-week", s.dayOfWeek, "0 (Sunday) to 6 of the fixed clock")->check(CLI::Range(0, 6));
+    set.add_option("--timing", s.timing,
+                   "off: no time modelled; typical or slowest: accesses, SPI transfers and the parts' write "
+                   "cycles take time on a virtual clock")
+        ->check(CLI::IsMember({"off", "typical", "slowest"}));
+    std::vector<std::string> speeds;
+    for (const sim::MachineSpeed& speed : sim::MachineSpeeds()) speeds.push_back(speed.name);
+    set.add_option("--machine-speed", s.machineSpeed, "the class of PC whose access costs the virtual clock counts")
+        ->check(CLI::IsMember(speeds));
     set.add_option("--trace", s.trace, "every run writes each register access of every adapter into trace.txt")
         ->check(CLI::IsMember({"on", "off"}));
     set.add_option("--flash-status", s.flashStatus,
@@ -132,6 +140,10 @@ bool ApplySettings(const BenchSettings& s, benchdir::Bench& bench, std::string& 
     if (s.time && !SetTime(*s.time, m.clock, error)) return false;
     if (s.dayOfWeek) m.clock.dayOfWeek = uint8_t(*s.dayOfWeek);
     if (s.trace) bench.trace = *s.trace == "on";
+    if (s.timing || s.machineSpeed) {
+        const sim::Timing timing = s.timing ? *sim::ParseTiming(*s.timing) : m.time.timing();
+        m.time.set(timing, s.machineSpeed ? *sim::FindMachineSpeed(*s.machineSpeed) : m.time.speed());
+    }
     return ForEachAdapterValue(s.flashStatus, "--flash-status", Base::Hex, 0xFF, bench, error,
                                [](sim::Adapter& a, uint32_t v, std::string& e) {
                                    if (v & ~LASTING_STATUS_BITS) {

@@ -11,7 +11,7 @@
 
 struct BenchSettings {
     std::optional<std::string> mode, a20, controller, pciBios, memoryAt0, memoryAt1MiB;
-    std::optional<std::string> clock, date, time, trace;
+    std::optional<std::string> clock, date, time, trace, timing, machineSpeed;
     std::optional<unsigned> dayOfWeek;
     // Pairs of ADAPTER VALUE, in the order given.
     std::vector<std::string> flashStatus, completionReads, busyReads;

@@ -29,6 +29,8 @@ std::string DescribeMachine(const sim::Machine& m) {
     text += "  Memory at 0:     " + benchdir::FormatBytes(m.ram.data(), benchdir::A20_TEST_BYTES) + "\n";
     text += "  Memory at 1 MiB: " + benchdir::FormatBytes(m.ram.data() + benchdir::HIGH_MEMORY, benchdir::A20_TEST_BYTES) + "\n";
     text += "  Clock: " + DescribeClock(m.clock) + "\n";
+    text += FormatText("  Timing: %s, on %s (%s)\n", sim::TimingName(m.time.timing()), m.time.speed().name,
+                       m.time.speed().description);
     return text;
 }
 
@@ -73,6 +75,8 @@ std::string DescribeLastRun(const benchdir::Bench& bench) {
     std::string text = FormatText("Last run: %zu protocol faults\n", benchdir::ProtocolFaultCount(bench));
     for (const std::string& fault : kept) text += "  " + fault + "\n";
     if (bench.protocolFaultsNotKept) text += FormatText("  ... and %zu more\n", bench.protocolFaultsNotKept);
+    if (bench.lastRunElapsedUs)
+        text += FormatText("  Virtual time: %.6f s\n", double(*bench.lastRunElapsedUs) / 1e6);
     return text;
 }
 

@@ -1,5 +1,8 @@
 #include "tools/tvnpc/bios_services.h"
 
+#include <chrono>
+#include <thread>
+
 #include "tools/common/format_text.h"
 
 namespace tvnpc {
@@ -20,6 +23,16 @@ ServiceOutcome VideoBios(EmulatedCpu& cpu, TextScreen& screen) {
         return {};
     default: return ServiceOutcome::unsupported(FormatText("INT 10h AH=%02Xh", ah));
     }
+}
+
+ServiceOutcome SystemServices(EmulatedCpu& cpu, sim::Machine& machine) {
+    const uint8_t ah = uint8_t(cpu.reg(UC_X86_REG_AH));
+    if (ah != 0x86) return ServiceOutcome::unsupported(FormatText("INT 15h AH=%02Xh", ah));
+    const uint32_t microseconds = uint32_t(cpu.reg(UC_X86_REG_CX) & 0xFFFF) << 16 | (cpu.reg(UC_X86_REG_DX) & 0xFFFF);
+    machine.passTime(uint64_t(microseconds) * 1000);
+    std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+    cpu.setCarry(false);
+    return {};
 }
 
 ServiceOutcome PciBios(EmulatedCpu& cpu, sim::Machine& machine) {

@@ -12,7 +12,7 @@ namespace tvnpc {
 
 namespace {
 
-constexpr uint8_t INT_VIDEO = 0x10, INT_TIME_PCI = 0x1A, INT_DOS = 0x21;
+constexpr uint8_t INT_VIDEO = 0x10, INT_SYSTEM = 0x15, INT_TIME_PCI = 0x1A, INT_DOS = 0x21;
 constexpr uint8_t INT_OPCODE = 0xCD;
 
 
@@ -57,6 +57,8 @@ void EmulatedPc::Parts::interrupt(uint8_t vector) {
         outcome = dos.call();
     else if (vector == INT_VIDEO)
         outcome = VideoBios(cpu, screen);
+    else if (vector == INT_SYSTEM)
+        outcome = SystemServices(cpu, machine);
     else if (vector == INT_TIME_PCI)
         outcome = PciBios(cpu, machine);
     else

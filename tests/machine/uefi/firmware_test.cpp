@@ -83,12 +83,24 @@ TEST(Firmware, RuntimeFilesInputAndWordsUnderTheUefiShell) {
               "create over a folder: refused\n"
               "read a missing file: refused\n"
               "update a folder: refused\n"
-              "create NUL: opened, wrote 5, closed 0\n");
+              "create NUL: opened, wrote 5, flushed 0, closed 0\n"
+              "cut.bin: flushed 0, cut 1, closed 0\n"
+              "stat cut.bin: file, 6 bytes\n"
+              "replace old.bin: written 1, replaced 0\n"
+              "stat old.$$$: none\n"
+              "stat old.bin: file, 3 bytes\n"
+              "replace two.bin: written 1, replaced 0\n"
+              "replace sub: written 1, replaced 1\n"
+              "stat three.$$$: file, 1 bytes\n"
+              "stat sub\\inner.txt: file, 5 bytes\n"
+              "remove three.$$$ 0, again 1\n");
     std::string made;
     for (int i = 0; i < 3000; ++i) made += char((i / 1000) * 1000 + i % 1000);
     made.replace(10, 3, "TVN");
     EXPECT_EQ(ReadText(job / "made.bin"), made);
-    EXPECT_EQ(ReadText(job / "old.bin"), "OK");
+    EXPECT_EQ(ReadText(job / "old.bin"), "new");
+    EXPECT_EQ(ReadText(job / "two.bin"), "two");
+    EXPECT_EQ(ReadText(job / "cut.bin"), "0123AB");
     EXPECT_EQ(CrLfToLf(ReadText(job / "input.txt")),
               "line \"yes<CR>\"\nline \"no more<CR>\"\nline \"last\" without its end\nend of input\n");
     // Input from a device ends at once (the program would wait for ever on the console).

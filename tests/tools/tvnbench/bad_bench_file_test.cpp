@@ -117,6 +117,10 @@ const BadBench BAD_BENCHES[] = {
     {"ShortMemoryBytes", EditJson([](json& j) { j["machine"]["memoryAt1MiB"] = "00 11"; }),
      "tvnbench/bench.json: field \"machine.memoryAt1MiB\": expected 8 bytes in hexadecimal, as \"00 11 22 33 44 55 "
      "66 77\""},
+    {"BadTiming", EditJson([](json& j) { j["machine"]["timing"] = "fast"; }),
+     "tvnbench/bench.json: field \"machine.timing\": expected \"off\", \"typical\" or \"slowest\""},
+    {"BadMachineSpeed", EditJson([](json& j) { j["machine"]["machineSpeed"] = "386"; }),
+     "tvnbench/bench.json: field \"machine.machineSpeed\": expected one of 486, modern-dos, modern-uefi"},
     {"ClockOutOfRange", EditJson([](json& j) { j["machine"]["clock"]["month"] = 13; }),
      "tvnbench/bench.json: field \"machine.clock.month\": expected a whole number from 1 to 12"},
     {"AdaptersNotArray", EditJson([](json& j) { j["adapters"] = json::object(); }),

@@ -111,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadWords{{"load", "0", "/dev/zero"}, "/dev/zero: is not a regular file"},
         BadWords{{"load", "0", "."}, ".: is not a regular file"},
         BadWords{{"set", "--busy-reads", "0", "0x10"}, "--busy-reads: \"0x10\" is not a whole number up to 1000000"},
+        BadWords{{"set", "--timing", "fast"}, "--timing: fast not in {off,typical,slowest}"},
+        BadWords{{"set", "--machine-speed", "386"}, "--machine-speed: 386 not in {486,modern-dos,modern-uefi}"},
         BadWords{{"load", "2", "fw.bin"}, "adapter 2 is not on the bench (it has 2)"},
         BadWords{{"load", "0", "missing.bin"}, "missing.bin: cannot be opened"},
         BadWords{{"fault", "0", "stuck-go"}, "no fault named \"stuck-go\""},

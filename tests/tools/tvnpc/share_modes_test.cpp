@@ -100,3 +100,24 @@ TEST_F(PcTest, FileKeptFlockedElsewhereIsInUse) {
 }
 
 }  // namespace
+
+namespace {
+
+// A station that finds the address file held by another the whole time waits
+// through all its attempts with the BIOS's wait (INT 15h AH=86h, 55 ms of
+// time each, on the virtual clock and on the host's), not with a count of
+// clock reads, then gives up.
+TEST_F(PcTest, InUseRetryWaitsInTimeBeforeGivingUp) {
+    AddDefaultAdapters();
+    std::ofstream(cwd_ / "tvnmac") << std::string(14, '\0');
+    std::ofstream(cwd_ / "tvnlog.log").close();
+    FILE* other = nullptr;
+    ASSERT_EQ(OpenExclusive((cwd_ / "tvnmac").c_str(), &other), EXCLUSIVE_OPENED);
+    const uint64_t before = machine_.time.now();
+    const PcResult result = RunTvnprog({"/c", "0", "/m"}, "SERIAL0123456789\ny\n");
+    std::fclose(other);
+    EXPECT_NE(result.out.find("in use by another station"), std::string::npos) << result.out;
+    EXPECT_GE(machine_.time.now() - before, uint64_t(99) * 55 * 1000000);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "app/options.h"
+#include "machine/file_ops.h"
 
 namespace {
 
@@ -19,6 +20,40 @@ void Stat(const char* name) {
         return;
     }
     printf("stat %s: %s, %lu bytes\n", name, S_ISDIR(status.st_mode) ? "directory" : "file", status.st_size);
+}
+
+// A file of TEXT, closed; 1 when it was written whole.
+int Written(const char* name, const char* text) {
+    FILE* file = fopen(name, "wb");
+    if (!file) return 0;
+    const size_t length = strlen(text);
+    const int whole = fwrite(text, 1, length, file) == length;
+    return fclose(file) == 0 && whole;
+}
+
+void Replace(const char* newName, const char* text, const char* target) {
+    const int written = Written(newName, text);
+    printf("replace %s: written %d, replaced %d\n", target, written, int(ReplaceFile(newName, target)));
+}
+
+// The calls through which the system cuts and replaces its files.
+int Changes(void) {
+    FILE* cut = fopen("cut.bin", "wb");
+    fwrite("0123456789", 1, 10, cut);
+    printf("cut.bin: flushed %d, cut %d", fflush(cut), int(CutFile(cut, 4)));
+    fwrite("AB", 1, 2, cut);
+    printf(", closed %d\n", fclose(cut));
+    Stat("cut.bin");
+    Replace("old.$$$", "new", "old.bin");
+    Stat("old.$$$");
+    Stat("old.bin");
+    Replace("two.$$$", "two", "two.bin");
+    Replace("three.$$$", "3", "sub");
+    Stat("three.$$$");
+    Stat("sub\\inner.txt");
+    const int removed = remove("three.$$$");
+    printf("remove three.$$$ %d, again %d\n", removed, remove("three.$$$"));
+    return 0;
 }
 
 int Files(void) {
@@ -69,10 +104,11 @@ int Files(void) {
     printf("create NUL: %s", device ? "opened" : "refused");
     if (device) {
         const int wrote = int(fwrite("12345", 1, 5, device));
-        printf(", wrote %d, closed %d", wrote, fclose(device));
+        const int flushed = fflush(device);
+        printf(", wrote %d, flushed %d, closed %d", wrote, flushed, fclose(device));
     }
     printf("\n");
-    return 0;
+    return Changes();
 }
 
 // Every line of standard input, or the first only, byte by byte as the
