@@ -6,7 +6,7 @@
 
 #include "flash/register_ops.h"
 #include "flash/spi_flash.h"
-#include "machine/machine.h"
+#include "flash/wait_until.h"
 #include "platform/adapters.h"
 
 static FlashOps* Ops(void) { return &g_CurAdapter->ops; }
@@ -44,12 +44,11 @@ uint8_t SPI_ReadSR(uint8_t* status) {
 }
 
 uint8_t SPI_PollSR(uint8_t mask, uint8_t value, uint32_t maxPolls) {
-    MachStopwatch watch;
-    MachStopwatchStart(&watch);
-    for (uint32_t i = 0; i < maxPolls || !MachStopwatchPassed(&watch, SR_POLL_FLOOR_MS); ++i) {
+    const auto statusIs = [mask, value] {
         uint8_t status;
-        if (Ops()->SPI_ReadSR(&status) && (status & mask) == value) return 1;
-    }
+        return Ops()->SPI_ReadSR(&status) && (status & mask) == value;
+    };
+    if (WaitUntil(statusIs, maxPolls, SR_POLL_FLOOR_MS)) return 1;
     printf("Failed to SPI_PollSR\n");
     return 0;
 }

@@ -61,7 +61,7 @@ public:
     // erase or status write still runs, stuck protection bits always set.
     uint8_t statusRegister() const;
     bool busy() const {
-        return faults.alwaysBusy || busyReadsLeft > 0 || stuckBusy_ || (time && time->now() < busyUntil_);
+        return faults.alwaysBusy || busyReadsLeft > 0 || stuckBusy_ || (busyUntil_ && time->now() < busyUntil_);
     }
 
     ChipType type;
@@ -86,7 +86,7 @@ private:
 
     unsigned writeCycles_ = 0;  // programs, erases and status writes since power-on
     bool stuckBusy_ = false;    // busyAfterOpcode met its command
-    uint64_t busyUntil_ = 0;    // virtual time at which the running write cycle ends
+    uint64_t busyUntil_ = 0;    // virtual time at which the running write cycle ends; 0: none timed
 };
 
 // Where and what an adapter is.
@@ -151,7 +151,7 @@ private:
     bool running_ = false;
     bool hung_ = false;
     unsigned readsLeft_ = 0;
-    uint64_t transferEndsAt_ = 0;  // virtual time at which the running command's SPI transfer ends
+    uint64_t transferEndsAt_ = 0;  // virtual time at which the running command's SPI transfer ends; 0: none timed
 };
 
 // Creates the adapter, adds its PCI function to the machine's PCI BIOS and

@@ -1,5 +1,6 @@
 #include "tools/tvnpc/emulated_cpu.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tvnpc {
@@ -12,13 +13,21 @@ constexpr uint32_t CARRY_FLAG = 0x0001;
 constexpr uint32_t IOPL_3 = 0x3000;
 constexpr uint32_t VM_FLAG = 0x20000;
 constexpr uint32_t CR0_PE = 0x0001;
+constexpr uint32_t PAGE_SIZE = 0x1000;  // the engine's
 
 }  // namespace
 
 EmulatedCpu::EmulatedCpu(sim::Machine& machine, InterruptHandler onInterrupt)
     : machine_(machine), onInterrupt_(std::move(onInterrupt)) {
     check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc_), "uc_open");
-    check(uc_mem_map_ptr(uc_, 0, LOW_MEMORY, UC_PROT_ALL, machine_.ram.data()), "mapping the first MiB");
+    // unicorn 2.0 sends every store to writable RAM through a slow path that
+    // looks for translated code to invalidate, with several allocations per
+    // store, whether the page holds code or not. So the first MiB starts out
+    // as data the engine may only read: a store reaches RAM through
+    // StoreToData, cheaply. A page the processor executes from becomes plain
+    // RAM (allowExecution) before any of its code is translated, and its
+    // stores take the engine's own path, which sees a program change its code.
+    check(uc_mem_map_ptr(uc_, 0, LOW_MEMORY, UC_PROT_READ, machine_.ram.data()), "mapping the first MiB");
     check(uc_mmio_map(uc_, LOW_MEMORY, HIGH_MEMORY_SIZE, HighRead, this, HighWrite, this),
           "mapping the memory above 1 MiB");
     uc_hook hook;
@@ -27,6 +36,12 @@ EmulatedCpu::EmulatedCpu(sim::Machine& machine, InterruptHandler onInterrupt)
     check(uc_hook_add(uc_, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(PortOut), this, 1, 0, UC_X86_INS_OUT),
           "hooking OUT");
     check(uc_hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(Interrupt), this, 1, 0), "hooking INT");
+    check(uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(StoreToData), this, 0,
+                      LOW_MEMORY - 1),
+          "hooking stores to data pages");
+    check(uc_hook_add(uc_, &hook, UC_HOOK_MEM_FETCH_PROT, reinterpret_cast<void*>(FetchFromData), this, 0,
+                      LOW_MEMORY - 1),
+          "hooking fetches from data pages");
     // Run until a handler stops the engine, wherever the program goes.
     check(uc_ctl_exits_enable(uc_), "enabling exits");
 }
@@ -74,13 +89,36 @@ void EmulatedCpu::countInstructions() {
           "hooking instructions");
 }
 
+void EmulatedCpu::allowExecution(uint32_t linear, size_t size) {
+    const uint32_t first = linear & ~(PAGE_SIZE - 1);
+    const uint64_t end = std::min<uint64_t>((uint64_t(linear) + size + PAGE_SIZE - 1) & ~uint64_t(PAGE_SIZE - 1),
+                                            LOW_MEMORY);
+    if (first < end) check(uc_mem_protect(uc_, first, end - first, UC_PROT_ALL), "allowing execution");
+}
+
 bool EmulatedCpu::run(uint16_t cs, uint16_t ip, std::string& error) {
     setReg(UC_X86_REG_CS, cs);
     // The engine takes the linear address and derives IP from it and CS.
-    const uc_err err = uc_emu_start(uc_, uint32_t(cs) * 16 + ip, 0, 0, 0);
-    if (err == UC_ERR_OK) return true;
-    error = uc_strerror(err);
-    return false;
+    uint64_t start = uint32_t(cs) * 16 + ip;
+    std::optional<uint32_t> madeExecutable;
+    for (;;) {
+        fetchFromData_.reset();
+        const uc_err err = uc_emu_start(uc_, start, 0, 0, 0);
+        if (err == UC_ERR_OK) return true;
+        // The engine stops before it translates code from a data page, with
+        // nothing of the block it was translating run, and EIP at its start.
+        // The run goes on from there with the page executable (the regions
+        // cannot change inside a hook). In 16-bit mode the engine takes the
+        // start as CS * 16 + EIP, whatever the mode and CS's base.
+        const uint32_t page = fetchFromData_.value_or(0) & ~(PAGE_SIZE - 1);
+        if (err != UC_ERR_FETCH_PROT || !fetchFromData_ || madeExecutable == page) {
+            error = uc_strerror(err);
+            return false;
+        }
+        allowExecution(page, PAGE_SIZE);
+        madeExecutable = page;
+        start = uint64_t(reg(UC_X86_REG_CS)) * 16 + reg(UC_X86_REG_EIP);
+    }
 }
 
 void EmulatedCpu::stop() { uc_emu_stop(uc_); }
@@ -99,6 +137,19 @@ uint64_t EmulatedCpu::HighRead(uc_engine*, uint64_t offset, unsigned size, void*
 
 void EmulatedCpu::HighWrite(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* self) {
     static_cast<EmulatedCpu*>(self)->machine_.memoryWrite(uint32_t(LOW_MEMORY + offset), size, uint32_t(value));
+}
+
+bool EmulatedCpu::StoreToData(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t value, void* self) {
+    std::vector<uint8_t>& ram = static_cast<EmulatedCpu*>(self)->machine_.ram;
+    // A store that runs past 1 MiB comes here for its first bytes; the engine
+    // sends it again byte by byte, and the bytes above 1 MiB go to the machine.
+    for (int i = 0; i < size && address + i < LOW_MEMORY; ++i) ram[address + i] = uint8_t(uint64_t(value) >> (8 * i));
+    return true;
+}
+
+bool EmulatedCpu::FetchFromData(uc_engine*, uc_mem_type, uint64_t address, int, int64_t, void* self) {
+    static_cast<EmulatedCpu*>(self)->fetchFromData_ = uint32_t(address);
+    return false;
 }
 
 void EmulatedCpu::Interrupt(uc_engine*, uint32_t vector, void* self) {

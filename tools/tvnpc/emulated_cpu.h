@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <unicorn/unicorn.h>
@@ -38,6 +39,11 @@ public:
     void read(uint32_t linear, void* data, size_t size) const;
     void write(uint32_t linear, const void* data, size_t size);
 
+    // Lets the processor execute from the pages of the first MiB that hold
+    // these bytes from the start (see the constructor). Any other page becomes
+    // executable when the processor first fetches from it.
+    void allowExecution(uint32_t linear, size_t size);
+
     // Puts the real-mode program under a virtual-8086 monitor, as a memory
     // manager would: PE set, EFLAGS.VM and IOPL 3, the segments as they were.
     // The monitor itself is not emulated; the program's INTs still reach the
@@ -58,6 +64,8 @@ private:
     static void PortOut(uc_engine*, uint32_t port, int size, uint32_t value, void* self);
     static uint64_t HighRead(uc_engine*, uint64_t offset, unsigned size, void* self);
     static void HighWrite(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* self);
+    static bool StoreToData(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t value, void* self);
+    static bool FetchFromData(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t value, void* self);
     static void Interrupt(uc_engine*, uint32_t vector, void* self);
     static void Instruction(uc_engine*, uint64_t address, uint32_t size, void* self);
     void check(uc_err err, const char* what) const;
@@ -66,6 +74,7 @@ private:
     InterruptHandler onInterrupt_;
     uc_engine* uc_ = nullptr;
     uint64_t instructions_ = 0;
+    std::optional<uint32_t> fetchFromData_;  // where the last run stopped fetching from a data page
 };
 
 }  // namespace tvnpc

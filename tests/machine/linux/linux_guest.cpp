@@ -79,7 +79,8 @@ std::string ShellWord(const std::string& word) {
 }
 
 GuestBoot BootLinuxGuest(const std::string& machine, const std::vector<std::string>& devices,
-                         const std::vector<GuestCommand>& commands, const fs::path& program, const fs::path& work) {
+                         const std::vector<GuestCommand>& commands, const fs::path& program, const fs::path& work,
+                         const std::vector<std::string>& options) {
     GuestBoot boot;
     const fs::path kernel = FindKernel();
     if (kernel.empty()) boot.missing = "a kernel in /boot (linux-image-amd64)";
@@ -122,6 +123,7 @@ GuestBoot BootLinuxGuest(const std::string& machine, const std::vector<std::stri
                                      kernel.string(), "-initrd", initrd.string(), "-append",
                                      "console=ttyS0 panic=-1 quiet"};
     for (const std::string& device : devices) argv.insert(argv.end(), {"-device", device});
+    argv.insert(argv.end(), options.begin(), options.end());
     const ProgramRun qemu = RunProgram(argv, work, "", 300);
     std::string text = ReadText(report);
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());  // the serial line's CR LF

@@ -27,10 +27,11 @@ struct GuestBoot {
     std::vector<GuestResult> results;
 };
 
-// MACHINE is QEMU's "pc" (i440fx) or "q35"; DEVICES are QEMU's -device options of the boot.
+// MACHINE is QEMU's "pc" (i440fx) or "q35"; DEVICES are QEMU's -device options of the boot,
+// OPTIONS further QEMU words (-object ...).
 GuestBoot BootLinuxGuest(const std::string& machine, const std::vector<std::string>& devices,
                          const std::vector<GuestCommand>& commands, const std::filesystem::path& program,
-                         const std::filesystem::path& work);
+                         const std::filesystem::path& work, const std::vector<std::string>& options = {});
 
 // WORD quoted for the shell.
 std::string ShellWord(const std::string& word);
