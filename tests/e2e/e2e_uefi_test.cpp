@@ -177,6 +177,13 @@ TEST(E2eUefi, FlashImageAndConfigurationCasesOnSimulatedAdaptersInOneBoot) {
     stuck.setup = {SetupStep{{"fault", "0", "busy-after-opcode", "52"}}};
     hostRuns.push_back(OnTheHost(stuck, scratch));
     cases.push_back({&hostRuns.back(), &erase5500ms, "", "TVNNOFLR.EFI"});
+    // The shell's NUL device takes the flash as DOS's does (the host writes a file of that name).
+    E2eCase readIntoNul;
+    readIntoNul.area = "image";
+    readIntoNul.name = "r into the NUL device";
+    readIntoNul.words = {"/r", "NUL"};
+    hostRuns.push_back(OnTheHost(readIntoNul, scratch));
+    cases.push_back({&hostRuns.back()});
     std::string left;
     for (const E2eCase& c : Table().cases) {
         if (c.area != "flash" && c.area != "image" && c.area != "config") continue;
