@@ -32,8 +32,10 @@ EFI_STATUS EFIAPI ReadFile(SHELL_FILE_HANDLE handle, UINTN* size, VOID* buffer) 
     }
     const size_t n = std::min(room, f->bytes.size() - f->position);
     for (size_t i = 0; i < n; ++i) out[i] = f->bytes[f->position + i];
+    // With nothing left at the start, the mark alone is counted: an empty
+    // file gives it at every read.
+    *size = (f->position == 0 && n == 0 ? 1 : n) * sizeof(CHAR16);
     f->position += n;
-    *size = n * sizeof(CHAR16);
     return EFI_SUCCESS;
 }
 
