@@ -5,8 +5,9 @@
 // the end of a whole 256 KiB image that is erased before them, so the
 // configuration block is decoded; bit 1 set: the file claims to be longer
 // than the bytes read, as a file beyond the flash's size does.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -19,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> bytes(data + 1, data + size);
     if (mode & 1) {
         std::vector<char> whole(tvnline::IMAGE_READ_LIMIT, '\xFF');
-        std::memcpy(whole.data() + whole.size() - bytes.size(), bytes.data(), bytes.size());
+        std::copy(bytes.begin(), bytes.end(), whole.end() - std::ptrdiff_t(bytes.size()));
         bytes.swap(whole);
     }
     const uintmax_t fileSize = (mode & 2) ? (uintmax_t(1) << 32) + bytes.size() : bytes.size();
     char* block = new char[bytes.size()];
-    std::memcpy(block, bytes.data(), bytes.size());
+    std::copy(bytes.begin(), bytes.end(), block);
     const std::vector<std::string> lines = tvnline::DescribeImage(std::string_view(block, bytes.size()), fileSize);
     delete[] block;
     Require(!lines.empty() && lines[0].starts_with("Size: "));
