@@ -19,7 +19,7 @@ EFI_STATUS EFIAPI ReadFile(SHELL_FILE_HANDLE handle, UINTN* size, VOID* buffer) 
     FakeShellFile* f = FileOf(handle);
     if (!f->asciiLayer) {
         const size_t n = std::min<size_t>(*size, f->bytes.size() - f->position);
-        std::memcpy(buffer, f->bytes.data() + f->position, n);
+        if (n) std::memcpy(buffer, f->bytes.data() + f->position, n);  // an empty file's data() may be null
         f->position += n;
         *size = n;
         return EFI_SUCCESS;
