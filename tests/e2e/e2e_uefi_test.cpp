@@ -148,7 +148,7 @@ TEST(E2eUefi, FlashImageAndConfigurationCasesOnSimulatedAdaptersInOneBoot) {
     // redirect from an empty file).
     static std::vector<E2eCase> hostRuns;
     hostRuns.clear();
-    hostRuns.reserve(8);  // the cases below point into it
+    hostRuns.reserve(10);  // the cases below point into it
     const fs::path scratch = fs::temp_directory_path() / ("tvn-e2e-uefi-host-" + std::to_string(getpid()));
     for (const char* words : {"/m", "/mv"}) hostRuns.push_back(AtEndOfInputOnTheHost({words}, scratch));
     for (const E2eCase& c : hostRuns)
@@ -177,6 +177,19 @@ TEST(E2eUefi, FlashImageAndConfigurationCasesOnSimulatedAdaptersInOneBoot) {
     stuck.setup = {SetupStep{{"fault", "0", "busy-after-opcode", "52"}}};
     hostRuns.push_back(OnTheHost(stuck, scratch));
     cases.push_back({&hostRuns.back(), &erase5500ms, "", "TVNNOFLR.EFI"});
+    // A status read of 4 bytes does its job, but the driver counts it as a
+    // break of the protocol, as the simulator does.
+    reset.name = "x with status reads of 4 bytes";
+    hostRuns.push_back(OnTheHost(reset, scratch));
+    hostRuns.back().protocolFaultsExpected = true;
+    cases.push_back({&hostRuns.back(), nullptr, "", "TVNSHAPE.EFI"});
+    // The shell's NUL device takes the flash as DOS's does (the host writes a file of that name).
+    E2eCase readIntoNul;
+    readIntoNul.area = "image";
+    readIntoNul.name = "r into the NUL device";
+    readIntoNul.words = {"/r", "NUL"};
+    hostRuns.push_back(OnTheHost(readIntoNul, scratch));
+    cases.push_back({&hostRuns.back()});
     std::string left;
     for (const E2eCase& c : Table().cases) {
         if (c.area != "flash" && c.area != "image" && c.area != "config") continue;
