@@ -157,59 +157,27 @@ EFI_STATUS EFIAPI PciWrite(RootBridge* bridge, Width width, UINT64 address, UINT
     return EFI_SUCCESS;  // the simulated functions keep their configuration
 }
 
-EFI_STATUS EFIAPI IoRead(RootBridge* bridge, Width width, UINT64 address, UINTN count, VOID* buffer) {
-    FlashModel* model = AdapterAtPort(address);
-    if (!model) {
-        const RootBridge* functions;
-        RootBridge* target = Elsewhere(bridge, &functions);
-        return target ? functions->Io.Read(target, width, address, count, buffer) : Refuse();
-    }
-    unsigned bytes;
-    if (!Reaches(bridge, *model)) return Refuse();
-    if (!PlainAccess(width, count, &bytes)) return EFI_INVALID_PARAMETER;
-    Store(buffer, bytes, model->ReadPort(address, bytes));
-    return EFI_SUCCESS;
-}
+enum Space { PORT_SPACE, MEMORY_SPACE };
 
-EFI_STATUS EFIAPI IoWrite(RootBridge* bridge, Width width, UINT64 address, UINTN count, VOID* buffer) {
-    FlashModel* model = AdapterAtPort(address);
+// One access of the bridge's Io or Mem protocol: a simulated adapter's
+// register, or else the firmware's own access on the bridge that decodes the
+// address.
+template <Space space, bool write>
+EFI_STATUS EFIAPI Access(RootBridge* bridge, Width width, UINT64 address, UINTN count, VOID* buffer) {
+    FlashModel* model = space == PORT_SPACE ? AdapterAtPort(address) : AdapterAtAddress(address);
     if (!model) {
         const RootBridge* functions;
         RootBridge* target = Elsewhere(bridge, &functions);
-        return target ? functions->Io.Write(target, width, address, count, buffer) : Refuse();
+        if (!target) return Refuse();
+        const auto& access = space == PORT_SPACE ? functions->Io : functions->Mem;
+        return (write ? access.Write : access.Read)(target, width, address, count, buffer);
     }
     unsigned bytes;
     if (!Reaches(bridge, *model)) return Refuse();
     if (!PlainAccess(width, count, &bytes)) return EFI_INVALID_PARAMETER;
-    model->WritePort(address, bytes, Load(buffer, bytes));
-    return EFI_SUCCESS;
-}
-
-EFI_STATUS EFIAPI MemRead(RootBridge* bridge, Width width, UINT64 address, UINTN count, VOID* buffer) {
-    FlashModel* model = AdapterAtAddress(address);
-    if (!model) {
-        const RootBridge* functions;
-        RootBridge* target = Elsewhere(bridge, &functions);
-        return target ? functions->Mem.Read(target, width, address, count, buffer) : Refuse();
-    }
-    unsigned bytes;
-    if (!Reaches(bridge, *model)) return Refuse();
-    if (!PlainAccess(width, count, &bytes)) return EFI_INVALID_PARAMETER;
-    Store(buffer, bytes, model->ReadMemory(address, bytes));
-    return EFI_SUCCESS;
-}
-
-EFI_STATUS EFIAPI MemWrite(RootBridge* bridge, Width width, UINT64 address, UINTN count, VOID* buffer) {
-    FlashModel* model = AdapterAtAddress(address);
-    if (!model) {
-        const RootBridge* functions;
-        RootBridge* target = Elsewhere(bridge, &functions);
-        return target ? functions->Mem.Write(target, width, address, count, buffer) : Refuse();
-    }
-    unsigned bytes;
-    if (!Reaches(bridge, *model)) return Refuse();
-    if (!PlainAccess(width, count, &bytes)) return EFI_INVALID_PARAMETER;
-    model->WriteMemory(address, bytes, Load(buffer, bytes));
+    if (write && space == PORT_SPACE) model->WritePort(address, bytes, Load(buffer, bytes));
+    if (write && space == MEMORY_SPACE) model->WriteMemory(address, bytes, Load(buffer, bytes));
+    if (!write) Store(buffer, bytes, space == PORT_SPACE ? model->ReadPort(address, bytes) : model->ReadMemory(address, bytes));
     return EFI_SUCCESS;
 }
 
@@ -253,10 +221,10 @@ EFI_STATUS EFIAPI FirmwareConfiguration(RootBridge* bridge, VOID** resources) {
 void Patch(RootBridge* bridge) {
     bridge->Pci.Read = PciRead;
     bridge->Pci.Write = PciWrite;
-    bridge->Io.Read = IoRead;
-    bridge->Io.Write = IoWrite;
-    bridge->Mem.Read = MemRead;
-    bridge->Mem.Write = MemWrite;
+    bridge->Io.Read = Access<PORT_SPACE, false>;
+    bridge->Io.Write = Access<PORT_SPACE, true>;
+    bridge->Mem.Read = Access<MEMORY_SPACE, false>;
+    bridge->Mem.Write = Access<MEMORY_SPACE, true>;
 }
 
 void RemoveAddedBridges(void) {
