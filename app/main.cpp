@@ -13,10 +13,6 @@
 #include "platform/adapters.h"
 #include "platform/phys_window.h"
 
-static const char* ChipName(uint8_t chipType) {
-    return g_ChipNames[chipType < CHIP_NAME_COUNT ? chipType : 0];
-}
-
 static uint8_t EraseWholeFlash(void) {
     const uint8_t erased = EraseAll();
     printf(erased ? "Erase OK\n" : "Failed to erase\n");

@@ -3,15 +3,11 @@
 #include "flash/flash_ops.h"
 
 #include "flash/register_ops.h"
-#include "machine/machine.h"
+#include "flash/wait_until.h"
 #include "platform/adapters.h"
 
 uint8_t WaitGoBitClear(uint32_t goBit, uint32_t maxPolls) {
-    MachStopwatch watch;
-    MachStopwatchStart(&watch);
-    for (uint32_t i = 0; i < maxPolls || !MachStopwatchPassed(&watch, CMD_WAIT_FLOOR_MS); ++i)
-        if (!(g_CurAdapter->ops.ReadCtrl() & goBit)) return 1;
-    return 0;
+    return WaitUntil([goBit] { return !(g_CurAdapter->ops.ReadCtrl() & goBit); }, maxPolls, CMD_WAIT_FLOOR_MS);
 }
 
 void BindIoFlashOps(FlashOps* ops) {

@@ -9,10 +9,8 @@ const uint32_t CMD_WAIT_COUNT = 1000000;  // control reads per controller comman
 const uint32_t SR_POLL_COUNT = 500000;    // status reads per status poll
 
 // A count of reads lasts as long as the machine takes for them, which on a
-// fast machine is shorter than a part may take. So a wait also goes on after
-// its count is used up until a floor time has passed since it began (the
-// count is not read again once the floor has passed, and a wait that ends
-// within its count reads the clock once).
+// fast machine is shorter than a part may take. So a wait goes on after its
+// count is used up until a floor time has passed as well (flash/wait_until.h).
 //
 // A controller command sends at most 8 bytes; at the slowest SPI clock of the
 // supported controllers (1 MHz) that is 64 us. The floor is far above it and

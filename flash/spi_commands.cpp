@@ -6,7 +6,7 @@
 
 #include "flash/register_ops.h"
 #include "flash/spi_flash.h"
-#include "machine/machine.h"
+#include "flash/wait_until.h"
 #include "platform/adapters.h"
 
 static FlashOps* Ops(void) { return &g_CurAdapter->ops; }
@@ -44,18 +44,19 @@ uint8_t SPI_ReadSR(uint8_t* status) {
 }
 
 uint8_t SPI_PollSR(uint8_t mask, uint8_t value, uint32_t maxPolls) {
-    MachStopwatch watch;
-    MachStopwatchStart(&watch);
-    for (uint32_t i = 0; i < maxPolls || !MachStopwatchPassed(&watch, SR_POLL_FLOOR_MS); ++i) {
+    const auto statusIs = [mask, value] {
         uint8_t status;
-        if (Ops()->SPI_ReadSR(&status) && (status & mask) == value) return 1;
-    }
+        return Ops()->SPI_ReadSR(&status) && (status & mask) == value;
+    };
+    if (WaitUntil(statusIs, maxPolls, SR_POLL_FLOOR_MS)) return 1;
     printf("Failed to SPI_PollSR\n");
     return 0;
 }
 
 uint8_t SPI_WriteEN(void) {
-    if (RunCommand(g_CurCmdSet.WREN, 0, 0, NO_ADDRESS) && Ops()->SPI_PollSR(0x03, 0x02, SR_POLL_COUNT)) return 1;
+    if (RunCommand(g_CurCmdSet.WREN, 0, 0, NO_ADDRESS) &&
+        Ops()->SPI_PollSR(SR_BUSY | SR_WRITE_LATCH, SR_WRITE_LATCH, SR_POLL_COUNT))
+        return 1;
     printf("Failed to SPI_WriteEN\n");
     return 0;
 }
@@ -65,7 +66,7 @@ uint8_t SPI_WriteSR(uint8_t value) {
     uint32_t command = ops->ComposeCmd(g_CurCmdSet.WRSR, 0, 1, NO_ADDRESS);
     ops->WriteDataReg(value);
     ops->IssueCmd(command);
-    if (ops->WaitCmdDone(CMD_WAIT_COUNT) && ops->SPI_PollSR(0x01, 0x00, SR_POLL_COUNT)) return 1;
+    if (ops->WaitCmdDone(CMD_WAIT_COUNT) && ops->SPI_PollSR(SR_BUSY, 0, SR_POLL_COUNT)) return 1;
     printf("Failed to SPI_WriteSR\n");
     return 0;
 }
@@ -101,7 +102,7 @@ uint8_t SPI_Write(uint32_t address, const uint8_t* buffer, uint8_t length) {
     if (!ops->SPI_UnProtected()) return 0;
     ops->WriteDataReg(uint32_t(buffer[0]) | uint32_t(buffer[1]) << 8 | uint32_t(buffer[2]) << 16 |
                       uint32_t(buffer[3]) << 24);
-    if (RunCommand(g_CurCmdSet.PP, 0, length, address) && ops->SPI_PollSR(0x01, 0x00, SR_POLL_COUNT)) return 1;
+    if (RunCommand(g_CurCmdSet.PP, 0, length, address) && ops->SPI_PollSR(SR_BUSY, 0, SR_POLL_COUNT)) return 1;
     printf("Failed to SPI_Write\n");
     return 0;
 }
@@ -110,7 +111,7 @@ uint8_t SPI_SecErase(uint32_t address) {
     FlashOps* ops = Ops();
     if (!ops->SPI_WriteEN()) return 0;
     if (!ops->SPI_UnProtected()) return 0;
-    if (RunCommand(g_CurCmdSet.SE, 0, 0, address) && ops->SPI_PollSR(0x01, 0x00, SR_POLL_COUNT)) return 1;
+    if (RunCommand(g_CurCmdSet.SE, 0, 0, address) && ops->SPI_PollSR(SR_BUSY, 0, SR_POLL_COUNT)) return 1;
     printf("Failed to SPI_SecErase\n");
     return 0;
 }

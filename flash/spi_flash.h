@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "flash/status_register_bits.h"
+
 struct SpiCmdSet {
     uint8_t WREN;
     uint8_t WRDI;
@@ -17,19 +19,24 @@ struct SpiCmdSet {
     uint8_t reserved[7];
 };
 
+// One recognised flash part: everything the program knows of it. The type
+// code is what SPI_Identify reports in its high byte (0 is no part); the codes
+// are the adapters' own numbering of their parts, which is why they have gaps.
 struct ChipTableRow {
     uint8_t type;
     SpiCmdSet cmds;
-    uint16_t identifier;
+    uint16_t identifier;  // the two bytes the part answers RDID with, first in bits 7:0
+    const char* name;     // on the "Current:" line
 };
 
+// The rows of g_ChipTable; a count that does not match its rows does not compile.
 const unsigned CHIP_TABLE_ROWS = 4;
-const unsigned CHIP_NAME_COUNT = 7;
-const uint8_t SR_PROTECT_MASK = 0x8C;
 
 extern const ChipTableRow g_ChipTable[CHIP_TABLE_ROWS];
-extern const char* const g_ChipNames[CHIP_NAME_COUNT];
 extern SpiCmdSet g_CurCmdSet;
+
+// The name of the part of this type code; "Unknown" for a code no row has.
+const char* ChipName(uint8_t type);
 
 uint16_t SPI_Identify(void);
 uint8_t SPI_ReadSR(uint8_t* status);

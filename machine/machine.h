@@ -18,12 +18,21 @@ struct PciBiosRegs {
     uint8_t bh;     // find device: bus number
     uint8_t bl;     // find device: device/function number
     uint16_t cx;    // read configuration word: the word read
+    // Find device: which of the machine's host bridges (PCI root bridges,
+    // each with its segment) the function lies behind; 0 where the machine
+    // reaches all of PCI through one.
+    uint16_t hostBridge;
 };
 
 // INT 1Ah AX=B102h: CX=deviceId, DX=vendorId, SI=index.
 void MachPciFindDevice(uint16_t vendorId, uint16_t deviceId, uint16_t index, PciBiosRegs* out);
 // INT 1Ah AX=B109h: BX=busDevFunc, DI=offset; the word comes back in out->cx.
 void MachPciReadConfigWord(uint16_t busDevFunc, uint16_t offset, PciBiosRegs* out);
+// Configuration reads, port I/O and the memory window go through this host
+// bridge (a find-device answer's hostBridge) from now on: a function's
+// registers answer only behind the bridge it lies behind. Nothing to do
+// where there is one.
+void MachUseHostBridge(uint16_t hostBridge);
 
 // Port I/O: single IN or OUT instructions, nothing else.
 uint8_t MachInB(uint16_t port);

@@ -96,4 +96,5 @@ void PciFoundToRegs(const PciFound& found, PciBiosRegs* out) {
     if (found.status != PCI_SUCCESSFUL) return;
     out->bh = found.bus;
     out->bl = found.devFunc;
+    out->hostBridge = uint16_t(found.source);
 }

@@ -55,5 +55,6 @@ unsigned PciSourceOfBus(const PciConfigSpace& space, uint8_t bus);
 void PciReadConfigWord(const PciConfigSpace& space, unsigned source, uint16_t busDevFunc, uint16_t offset,
                        PciBiosRegs* out);
 
-// A search's answer as the BIOS hands it back in registers.
+// A search's answer as the BIOS hands it back in registers, with the source
+// it was found on as the host bridge.
 void PciFoundToRegs(const PciFound& found, PciBiosRegs* out);

@@ -22,12 +22,14 @@ static const uint16_t BAR_LOW_WORD = 0x18;
 static const uint16_t BAR_HIGH_WORD = 0x1A;
 static const uint16_t IO_BASE_MASK = 0xFFF8;  // bit 0 is the I/O-space indicator
 
-uint8_t PciFindDevice(uint16_t vendorId, uint16_t deviceId, uint16_t index, uint8_t* bus, uint8_t* devFunc) {
+uint8_t PciFindDevice(uint16_t vendorId, uint16_t deviceId, uint16_t index, uint8_t* bus, uint8_t* devFunc,
+                      uint16_t* hostBridge) {
     PciBiosRegs regs;
     MachPciFindDevice(vendorId, deviceId, index, &regs);
     if (regs.carry || regs.ah != 0) return 0;
     *bus = regs.bh;
     *devFunc = regs.bl;
+    *hostBridge = regs.hostBridge;
     return 1;
 }
 
@@ -42,12 +44,15 @@ uint16_t PciReadConfigWord(uint16_t offset, uint16_t busDevFunc) {
 static AdapterInfo* RecordDevice(uint16_t vendorId, uint16_t deviceId, uint16_t index, uint16_t kind) {
     uint8_t bus;
     uint8_t devFunc;
-    if (!PciFindDevice(vendorId, deviceId, index, &bus, &devFunc)) return 0;
+    uint16_t hostBridge;
+    if (!PciFindDevice(vendorId, deviceId, index, &bus, &devFunc, &hostBridge)) return 0;
     if (g_AdapterCount >= MAX_ADAPTERS) return 0;
     AdapterInfo* adapter = &g_Adapters[g_AdapterCount];
     adapter->bus = bus;
     adapter->devFunc = devFunc;
     adapter->busDevFunc = uint16_t(bus << 8 | devFunc);
+    adapter->hostBridge = hostBridge;
+    MachUseHostBridge(hostBridge);  // for the base address register's words
     adapter->vendorId = vendorId;
     adapter->deviceId = deviceId;
     adapter->kind = kind;
@@ -93,6 +98,7 @@ uint8_t SelectAdapter(uint8_t number) {
     if (number >= g_AdapterCount) return 0;
     g_CurAdapterIndex = number;
     g_CurAdapter = &g_Adapters[number];
+    MachUseHostBridge(g_CurAdapter->hostBridge);
     return 1;
 }
 

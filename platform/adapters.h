@@ -23,6 +23,7 @@ struct AdapterInfo {
     uint8_t bus;
     uint8_t devFunc;
     uint16_t busDevFunc;
+    uint16_t hostBridge;  // every access to the adapter goes through the host bridge it was found behind
     uint32_t baseAddress;
     uint16_t vendorId;
     uint16_t deviceId;
@@ -37,7 +38,8 @@ extern uint8_t g_CurAdapterIndex;
 // The selected adapter; refers to record 0 until SelectAdapter succeeds.
 extern AdapterInfo* g_CurAdapter;
 
-uint8_t PciFindDevice(uint16_t vendorId, uint16_t deviceId, uint16_t index, uint8_t* bus, uint8_t* devFunc);
+uint8_t PciFindDevice(uint16_t vendorId, uint16_t deviceId, uint16_t index, uint8_t* bus, uint8_t* devFunc,
+                      uint16_t* hostBridge);
 uint16_t PciReadConfigWord(uint16_t offset, uint16_t busDevFunc);
 uint16_t ProbeIoAdapter(uint16_t vendorId, uint16_t deviceId, uint16_t index);
 uint16_t ProbeMmioAdapter(uint16_t vendorId, uint16_t deviceId, uint16_t index);

@@ -35,7 +35,8 @@ void Adapter::start(uint8_t opcode, bool read, unsigned length, std::optional<ui
     running_ = true;
     readsLeft_ = completionReads;
     // The opcode, the address phase and the data bytes at the SPI clock.
-    transferEndsAt_ = machine_.time.now() + machine_.time.spiTransferNs(8 * (1 + (address ? 3 : 0) + length));
+    const uint64_t transferNs = machine_.time.spiTransferNs(8 * (1 + (address ? 3 : 0) + length));
+    transferEndsAt_ = transferNs ? machine_.time.now() + transferNs : 0;
     hung_ = flash.faults.goStuck || flash.faults.goStuckOpcode == opcode;
     if (hung_) return;
     uint8_t out[4] = {}, in[4] = {};
@@ -65,7 +66,7 @@ void Adapter::traceLine(bool write, const char* space, uint32_t where, unsigned 
 }
 
 bool Adapter::goBitOnRead() {
-    if (running_ && machine_.time.now() >= transferEndsAt_) {  // the transfer is off the wire
+    if (running_ && (!transferEndsAt_ || machine_.time.now() >= transferEndsAt_)) {  // the transfer is off the wire
         if (readsLeft_ == 0)
             running_ = false;
         else

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/flash_parts.h"
 #include "sim/flash_storage.h"
 #include "sim/machine.h"
 #include "sim/timekeeper.h"
@@ -15,9 +16,6 @@
 namespace sim {
 
 enum class ControllerKind : uint8_t { Io = 0, Mmio = 1 };
-
-// The four flash parts, by the type code the chip table gives them.
-enum class ChipType : uint8_t { AT25F2048 = 1, Winbond = 3, PM25LV020 = 5, PM25LD020C = 6 };
 
 // Faults kept by the bench until cleared. Every field's default is "no fault".
 struct FlashFaults {
@@ -28,7 +26,7 @@ struct FlashFaults {
     bool alwaysBusy = false;                  // the status register's busy bit never clears
     std::optional<uint8_t> busyAfterOpcode;   // ... from a program, erase or status write with this opcode on
     bool latchNeverSets = false;              // write enable does not set the latch
-    uint8_t stuckProtection = 0;              // protection bits (of 0x8C) that a status write cannot clear
+    uint8_t stuckProtection = 0;              // protection bits (of SR_PROTECT_MASK) that a status write cannot clear
     std::optional<uint32_t> readFlipAt;       // a read returns this address's byte inverted
     std::optional<uint8_t> eraseDeadSector;   // a sector erase (0-3) that changes nothing
     std::optional<uint32_t> programDeadAt;    // a program that leaves this address unchanged
@@ -39,14 +37,14 @@ struct FlashFaults {
 // The flash part on the SPI bus of one controller.
 class FlashPart {
 public:
-    // The status bits a status write sets (2, 3, 4 and 7); the part keeps them
-    // through a power cycle.
-    static constexpr uint8_t WRITABLE_STATUS = 0x9C;
+    // The status bits a status write sets: the protection bits and bit 4; the
+    // part keeps them through a power cycle.
+    static constexpr uint8_t WRITABLE_STATUS = SR_PROTECT_MASK | 0x10;
 
     explicit FlashPart(ChipType type);
 
     // Whether a command of this opcode may have this read flag, address phase
-    // and length: every opcode of the four parts has one shape (the data
+    // and length: every opcode of the parts has one shape (the data
     // commands any length up to 4), and identification takes address 0 only.
     // Empty when it may; else what the shape should be, for a protocol fault.
     // An opcode no part has fits no shape.
@@ -63,12 +61,12 @@ public:
     // erase or status write still runs, stuck protection bits always set.
     uint8_t statusRegister() const;
     bool busy() const {
-        return faults.alwaysBusy || busyReadsLeft > 0 || stuckBusy_ || (time && time->now() < busyUntil_);
+        return faults.alwaysBusy || busyReadsLeft > 0 || stuckBusy_ || (busyUntil_ && time->now() < busyUntil_);
     }
 
     ChipType type;
     FlashStorage contents;           // erased (0xFF) at start, or a bench image file
-    uint8_t status = 0;              // bits 1 (latch), 2, 3, 4, 7; bit 0 comes from busyReadsLeft
+    uint8_t status = 0;              // the latch and WRITABLE_STATUS; SR_BUSY comes from busy()
     unsigned busyStatusReads = 0;    // status reads a program, erase or status write stays busy
     unsigned busyReadsLeft = 0;      // status reads the part still shows busy
     FlashFaults faults;
@@ -88,7 +86,7 @@ private:
 
     unsigned writeCycles_ = 0;  // programs, erases and status writes since power-on
     bool stuckBusy_ = false;    // busyAfterOpcode met its command
-    uint64_t busyUntil_ = 0;    // virtual time at which the running write cycle ends
+    uint64_t busyUntil_ = 0;    // virtual time at which the running write cycle ends; 0: none timed
 };
 
 // Where and what an adapter is.
@@ -153,7 +151,7 @@ private:
     bool running_ = false;
     bool hung_ = false;
     unsigned readsLeft_ = 0;
-    uint64_t transferEndsAt_ = 0;  // virtual time at which the running command's SPI transfer ends
+    uint64_t transferEndsAt_ = 0;  // virtual time at which the running command's SPI transfer ends; 0: none timed
 };
 
 // Creates the adapter, adds its PCI function to the machine's PCI BIOS and

@@ -1,5 +1,6 @@
-// The four SPI flash parts: common status, read, program and erase commands,
-// each part with its own sector-erase, chip-erase and identification opcodes.
+// The simulated SPI flash parts: common status, read, program and erase
+// commands, each part with its own sector-erase, chip-erase and
+// identification opcodes (sim/flash_parts.cpp).
 #include <algorithm>
 #include <cstdio>
 
@@ -10,27 +11,7 @@ namespace sim {
 
 namespace {
 
-constexpr uint8_t OP_WRSR = 0x01, OP_PP = 0x02, OP_READ = 0x03, OP_WRDI = 0x04, OP_RDSR = 0x05, OP_WREN = 0x06;
-constexpr uint8_t SR_BUSY = 0x01, SR_LATCH = 0x02, SR_PROTECT = 0x8C;
-constexpr uint8_t SR_WRITABLE = FlashPart::WRITABLE_STATUS;
 constexpr uint32_t SECTOR_BYTES = 0x10000;
-
-struct PartOpcodes {
-    uint8_t sectorErase;
-    uint8_t chipErase;
-    uint8_t identify;
-    uint16_t identifier;  // first byte sent in bits 7:0
-};
-
-PartOpcodes OpcodesOf(ChipType type) {
-    switch (type) {
-        case ChipType::AT25F2048: return {0x52, 0x62, 0x15, 0x631F};
-        case ChipType::Winbond: return {0x20, 0xC7, 0xAB, 0x1212};
-        case ChipType::PM25LV020: return {0xD8, 0xC7, 0xAB, 0x7D9D};
-        case ChipType::PM25LD020C: return {0xD8, 0xC7, 0x90, 0x119D};
-    }
-    return {};
-}
 
 // How each command of the parts is sent: with or without a read, with or
 // without the address phase, and how many data bytes.
@@ -43,20 +24,28 @@ struct CommandShape {
 
 std::optional<CommandShape> ShapeOf(uint8_t opcode) {
     switch (opcode) {
-        case OP_WREN: return CommandShape{"write enable", false, false, 0, 0};
-        case OP_WRDI: return CommandShape{"write disable", false, false, 0, 0};
-        case OP_RDSR: return CommandShape{"status read", true, false, 1, 1};
-        case OP_WRSR: return CommandShape{"status write", false, false, 1, 1};
-        case OP_READ: return CommandShape{"read", true, true, 0, 4};
-        case OP_PP: return CommandShape{"program", false, true, 0, 4};
-        case 0x52: case 0x20: case 0xD8: return CommandShape{"sector erase", false, true, 0, 0};
-        case 0x62: case 0xC7: return CommandShape{"chip erase", false, false, 0, 0};
-        case 0x15: case 0xAB: case 0x90: return CommandShape{"identification", true, true, 2, 2};
-        default: return std::nullopt;
+        case OPCODE_WREN: return CommandShape{"write enable", false, false, 0, 0};
+        case OPCODE_WRDI: return CommandShape{"write disable", false, false, 0, 0};
+        case OPCODE_RDSR: return CommandShape{"status read", true, false, 1, 1};
+        case OPCODE_WRSR: return CommandShape{"status write", false, false, 1, 1};
+        case OPCODE_READ: return CommandShape{"read", true, true, 0, 4};
+        case OPCODE_PP: return CommandShape{"program", false, true, 0, 4};
+        default: break;
     }
+    // The opcodes of some parts only.
+    for (const PartDescription& part : FlashParts()) {
+        if (opcode == part.sectorErase) return CommandShape{"sector erase", false, true, 0, 0};
+        if (opcode == part.chipErase) return CommandShape{"chip erase", false, false, 0, 0};
+        if (opcode == part.identify) return CommandShape{"identification", true, true, 2, 2};
+    }
+    return std::nullopt;
 }
 
-bool IsIdentification(uint8_t opcode) { return opcode == 0x15 || opcode == 0xAB || opcode == 0x90; }
+bool IsIdentification(uint8_t opcode) {
+    for (const PartDescription& part : FlashParts())
+        if (opcode == part.identify) return true;
+    return false;
+}
 
 std::string Describe(bool read, bool address, unsigned minLength, unsigned maxLength) {
     std::string text = std::string(read ? "a read" : "no read") + (address ? ", an address" : ", no address");
@@ -98,14 +87,14 @@ bool FlashFaults::any() const {
 FlashPart::FlashPart(ChipType type) : type(type) {}
 
 uint8_t FlashPart::statusRegister() const {
-    return uint8_t((status & ~SR_BUSY) | (busy() ? SR_BUSY : 0) | (faults.stuckProtection & SR_PROTECT));
+    return uint8_t((status & ~SR_BUSY) | (busy() ? SR_BUSY : 0) | (faults.stuckProtection & SR_PROTECT_MASK));
 }
 
-bool FlashPart::protectedNow() const { return (statusRegister() & SR_PROTECT) != 0; }
+bool FlashPart::protectedNow() const { return (statusRegister() & SR_PROTECT_MASK) != 0; }
 
 void FlashPart::endWriteCycle(uint8_t cycle) {
     ++writeCycles_;
-    status &= ~SR_LATCH;
+    status &= ~SR_WRITE_LATCH;
     busyReadsLeft = busyStatusReads;
     if (time && time->timing() != Timing::Off) {
         const CycleTime& t = TimesOf(type).of(WriteCycle(cycle));
@@ -117,29 +106,29 @@ bool FlashPart::transfer(uint8_t opcode, std::optional<uint32_t> address, const 
                          uint8_t* in, unsigned inLength) {
     if (faults.noPart) return false;
     std::fill(in, in + inLength, 0xFF);
-    const PartOpcodes own = OpcodesOf(type);
-    if (opcode == OP_RDSR) {
+    const PartDescription& own = DescriptionOf(type);
+    if (opcode == OPCODE_RDSR) {
         readStatus(in, inLength);
         return true;
     }
     if (busy()) return true;  // a part in a write cycle answers status reads only
-    const bool latch = status & SR_LATCH;
+    const bool latch = status & SR_WRITE_LATCH;
     const unsigned cycles = writeCycles_;
     if (opcode == own.identify && address.value_or(0) == 0) {
         const uint16_t id = faults.identifier.value_or(own.identifier);
         for (unsigned i = 0; i < inLength; ++i) in[i] = uint8_t(i % 2 ? id >> 8 : id);
-    } else if (opcode == OP_WREN) {
-        if (!faults.latchNeverSets) status |= SR_LATCH;
-    } else if (opcode == OP_WRDI) {
-        status &= ~SR_LATCH;
-    } else if (opcode == OP_READ && address) {
+    } else if (opcode == OPCODE_WREN) {
+        if (!faults.latchNeverSets) status |= SR_WRITE_LATCH;
+    } else if (opcode == OPCODE_WRDI) {
+        status &= ~SR_WRITE_LATCH;
+    } else if (opcode == OPCODE_READ && address) {
         for (unsigned i = 0; i < inLength; ++i) {
             const uint32_t a = (*address + i) % FLASH_BYTES;
             in[i] = contents[a] ^ (faults.readFlipAt == a ? 0xFF : 0x00);
         }
-    } else if (opcode == OP_WRSR && latch) {
+    } else if (opcode == OPCODE_WRSR && latch) {
         writeStatus(out, outLength);
-    } else if (opcode == OP_PP && latch && address) {
+    } else if (opcode == OPCODE_PP && latch && address) {
         program(*address, out, outLength);
     } else if (opcode == own.sectorErase && latch && address) {
         eraseSector(*address);
@@ -156,7 +145,7 @@ void FlashPart::readStatus(uint8_t* in, unsigned inLength) {
 }
 
 void FlashPart::writeStatus(const uint8_t* out, unsigned outLength) {
-    if (outLength > 0) status = uint8_t((status & ~SR_WRITABLE) | (out[0] & SR_WRITABLE));
+    if (outLength > 0) status = uint8_t((status & ~WRITABLE_STATUS) | (out[0] & WRITABLE_STATUS));
     endWriteCycle(uint8_t(WriteCycle::StatusWrite));
 }
 

@@ -46,9 +46,4 @@ void Timekeeper::set(Timing timing, const MachineSpeed& speed) {
     pciNs_ = on ? speed.pciBiosCallNs : NOMINAL_ACCESS_NS;
 }
 
-uint64_t Timekeeper::spiTransferNs(unsigned bits) const {
-    if (timing_ == Timing::Off) return 0;
-    return uint64_t(bits) * 1000000 / speed_->spiClockKHz;
-}
-
 }  // namespace sim

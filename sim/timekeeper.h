@@ -5,7 +5,7 @@
 //
 // With timing off the bench models no time: parts are busy for a count of
 // status reads (FlashPart::busyStatusReads), the host's stopwatch finds every
-// floor passed, and the clock moves on by a nominal millisecond per access,
+// floor passed, and the clock moves on by a nominal 10 us per access,
 // far slower than any machine, so that a program on the emulated PC that
 // waits for the BIOS tick count finds its count of reads outlasting any floor.
 #pragma once
@@ -42,7 +42,7 @@ std::optional<Timing> ParseTiming(std::string_view text);
 
 class Timekeeper {
 public:
-    static constexpr uint64_t NOMINAL_ACCESS_NS = 1000000;  // timing off: 1 ms per access
+    static constexpr uint64_t NOMINAL_ACCESS_NS = 10000;  // timing off: 10 us per access
 
     Timekeeper();
     void set(Timing timing, const MachineSpeed& speed);
@@ -56,7 +56,9 @@ public:
     void pciBiosCall() { now_ += pciNs_; }
     // How long a transfer of BITS serial clocks takes at the profile's SPI
     // clock; 0 with timing off.
-    uint64_t spiTransferNs(unsigned bits) const;
+    uint64_t spiTransferNs(unsigned bits) const {
+        return timing_ == Timing::Off ? 0 : uint64_t(bits) * 1000000 / speed_->spiClockKHz;
+    }
 
 private:
     Timing timing_ = Timing::Off;

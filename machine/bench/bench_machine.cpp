@@ -29,6 +29,7 @@ static void Copy(const sim::PciResult& r, PciBiosRegs* out) {
     out->bh = r.bh;
     out->bl = r.bl;
     out->cx = r.cx;
+    out->hostBridge = 0;
 }
 
 void MachPciFindDevice(uint16_t vendorId, uint16_t deviceId, uint16_t index, PciBiosRegs* out) {
@@ -38,6 +39,9 @@ void MachPciFindDevice(uint16_t vendorId, uint16_t deviceId, uint16_t index, Pci
 void MachPciReadConfigWord(uint16_t busDevFunc, uint16_t offset, PciBiosRegs* out) {
     Copy(BenchMachine().pciReadConfigWord(busDevFunc, offset), out);
 }
+
+// The simulated PC has one host bridge.
+void MachUseHostBridge(uint16_t) {}
 
 uint8_t MachInB(uint16_t port) { return uint8_t(BenchMachine().portRead(port, 1)); }
 void MachOutB(uint16_t port, uint8_t value) { BenchMachine().portWrite(port, 1, value); }

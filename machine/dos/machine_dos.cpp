@@ -19,6 +19,7 @@ void MachPciFindDevice(uint16_t vendorId, uint16_t deviceId, uint16_t index, Pci
     out->ah = uint8_t(ax >> 8);
     out->bh = uint8_t(bx >> 8);
     out->bl = uint8_t(bx);
+    out->hostBridge = 0;
 }
 
 void MachPciReadConfigWord(uint16_t busDevFunc, uint16_t offset, PciBiosRegs* out) {
@@ -34,6 +35,9 @@ void MachPciReadConfigWord(uint16_t busDevFunc, uint16_t offset, PciBiosRegs* ou
     out->ah = uint8_t(ax >> 8);
     out->cx = cx;
 }
+
+// The PCI BIOS reaches every bus itself.
+void MachUseHostBridge(uint16_t) {}
 
 uint8_t MachInB(uint16_t port) {
     uint8_t value;

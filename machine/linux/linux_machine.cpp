@@ -26,6 +26,9 @@ void MachPciReadConfigWord(uint16_t busDevFunc, uint16_t offset, PciBiosRegs* ou
     PciReadConfigWord(g_SysfsConfigSpace, 0, busDevFunc, offset, out);
 }
 
+// The walk covers PCI domain 0 only: one host bridge.
+void MachUseHostBridge(uint16_t) {}
+
 uint8_t MachInB(uint16_t port) { return uint8_t(PortRead(port, 1)); }
 void MachOutB(uint16_t port, uint8_t value) { PortWrite(port, 1, value); }
 uint32_t MachInD(uint16_t port) { return PortRead(port, 4); }

@@ -8,3 +8,5 @@ set(TVN_RUNTIME_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/replace_file.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stream.cpp
     ${CMAKE_CURRENT_LIST_DIR}/string.cpp)
+# The string functions alone (memcpy and memset, which the compiler may call).
+set(TVN_RUNTIME_STRING_SOURCES ${CMAKE_CURRENT_LIST_DIR}/string.cpp)

@@ -1,5 +1,11 @@
 # Checks that a UEFI image is a PE32+ image for x86-64 with the UEFI
-# application subsystem (10), and prints its size.
+# application subsystem (10), or the one SUBSYSTEM names (11, a boot-service
+# driver), and prints its size.
+if(NOT DEFINED SUBSYSTEM)
+  set(SUBSYSTEM 10)
+endif()
+set(kinds_10 "UEFI application")
+set(kinds_11 "UEFI boot-service driver")
 file(READ ${EFI} header LIMIT 512 HEX)
 function(field offset bytes out)  # little-endian number at the byte offset
   math(EXPR start "${offset} * 2")
@@ -24,10 +30,10 @@ field(${machine_at} 2 machine)
 field(${optional_at} 2 magic)
 field(${subsystem_at} 2 subsystem)
 if(NOT mz EQUAL 0x5A4D OR NOT signature EQUAL 0x4550 OR NOT machine EQUAL 0x8664 OR NOT magic EQUAL 0x20B
-   OR NOT subsystem EQUAL 10)
+   OR NOT subsystem EQUAL SUBSYSTEM)
   file(REMOVE ${EFI})
-  message(FATAL_ERROR "${EFI} is not a PE32+ x86-64 UEFI application")
+  message(FATAL_ERROR "${EFI} is not a PE32+ x86-64 ${kinds_${SUBSYSTEM}}")
 endif()
 file(SIZE ${EFI} efi_size)
 get_filename_component(efi_name ${EFI} NAME)
-message(STATUS "${efi_name}: ${efi_size} bytes, PE32+ x86-64, subsystem 10 (UEFI application)")
+message(STATUS "${efi_name}: ${efi_size} bytes, PE32+ x86-64, subsystem ${SUBSYSTEM} (${kinds_${SUBSYSTEM}})")

@@ -63,6 +63,9 @@ bool ReadInputFile(void) {
         if (!EFI_ERROR(g_Uefi.shell->GetFilePosition(g_InputFile, &position)) && position == count) ++count;
     }
     g_InputStarted = true;
+    // At the file's start the shell puts the mark in front of every block, so
+    // an empty file gives blocks of the mark alone for ever: the end.
+    if (first == count) return false;
     g_PendingUsed = 0;
     for (UINTN i = first; i < count; ++i) g_Pending[g_PendingUsed++] = Ucs2ToByte(wide[i]);
     return true;

@@ -38,9 +38,11 @@ SHELL_FILE_HANDLE FileOf(SysHandle handle) {
     return slot >= 0 && slot < FILE_SLOTS ? g_Files[slot] : nullptr;
 }
 
-// Opens the file by name; null when it cannot be opened.
+// Opens the file by name; null when it cannot be opened. The shell opens the
+// current folder for an empty name, which names no file.
 SHELL_FILE_HANDLE OpenByName(const char* name, UINT64 mode) {
     CHAR16 wide[MAX_NAME + 1];
+    if (!*name) return nullptr;
     SHELL_FILE_HANDLE file = nullptr;
     if (!WideName(name, wide) || !g_Uefi.shell || EFI_ERROR(g_Uefi.shell->OpenFileByName(wide, &file, mode)))
         return nullptr;

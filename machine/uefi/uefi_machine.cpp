@@ -2,7 +2,8 @@
 // in long mode with physical memory mapped one to one, and the program may
 // reach ports and memory itself: the real-mode facilities are answered as a
 // bare real-mode PC with the A20 line enabled would answer them, and the
-// hardware is reached through the first root bridge's Io and Mem accesses.
+// hardware is reached through the Io and Mem accesses of the root bridge the
+// adapter in use lies behind.
 #include "machine/machine.h"
 
 #include "machine/uefi/uefi_pci.h"
@@ -11,12 +12,9 @@
 
 namespace {
 
-// Ports and memory belong to the host bridge of bus 0; the first one found
-// when none claims it.
-EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL* HostBridge(void) {
-    EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL* bridge = RootBridgeOfBus(0);
-    return bridge || !g_Uefi.rootBridgeCount ? bridge : g_Uefi.rootBridges[0];
-}
+// Ports and memory go through the root bridge of the adapter in use: EDK2's
+// root bridge driver refuses addresses outside a bridge's own apertures.
+EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL* HostBridge(void) { return CurrentRootBridge(); }
 
 UINT64 ReadIo(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_WIDTH width, UINT64 port, UINT64 none) {
     EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL* bridge = HostBridge();

@@ -1,6 +1,7 @@
 // The PCI BIOS functions of machine.h over EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL:
 // the shared walk (machine/pci_walk.h) with each root bridge a source of
-// configuration space.
+// configuration space, and the source a function was found on its host
+// bridge for every later access.
 #include "machine/uefi/uefi_pci.h"
 
 #include "machine/machine.h"
@@ -46,12 +47,12 @@ unsigned RootBridgeCount(void) {
 }
 
 void RootBridgeBuses(unsigned source, uint8_t* first, uint8_t* last) {
-    *first = g_Uefi.firstBus[source];
-    *last = g_Uefi.lastBus[source];
+    *first = g_Uefi.rootBridges[source].firstBus;
+    *last = g_Uefi.rootBridges[source].lastBus;
 }
 
 bool ReadRootBridgeDword(unsigned source, uint8_t bus, uint8_t devFunc, uint8_t offset, uint32_t* value) {
-    EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL* bridge = g_Uefi.rootBridges[source];
+    EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL* bridge = g_Uefi.rootBridges[source].protocol;
     const UINT64 address = EFI_PCI_ADDRESS(bus, devFunc >> 3, devFunc & 7) | offset;
     UINT32 dword = 0xFFFFFFFF;
     if (EFI_ERROR(bridge->Pci.Read(bridge, EfiPciIoWidthUint32, address, 1, &dword))) return false;
@@ -63,30 +64,43 @@ const PciConfigSpace g_RootBridges = {RootBridgeCount, RootBridgeBuses, ReadRoot
 
 }  // namespace
 
+// As many bridges as the firmware has: a buffer of a fixed size would make
+// LocateHandle give none at all past it.
 void FindRootBridges(void) {
     if (g_Uefi.rootBridgesFound) return;
     g_Uefi.rootBridgesFound = true;
-    EFI_HANDLE handles[MAX_ROOT_BRIDGES];
-    UINTN size = sizeof handles;
-    if (EFI_ERROR(g_Uefi.boot->LocateHandle(ByProtocol, &g_RootBridgeGuid, nullptr, &size, handles))) return;
-    for (UINTN i = 0; i < size / sizeof(EFI_HANDLE); ++i) {
-        VOID* bridge = nullptr;
-        if (EFI_ERROR(g_Uefi.boot->HandleProtocol(handles[i], &g_RootBridgeGuid, &bridge)) || !bridge) continue;
-        const UINTN n = g_Uefi.rootBridgeCount++;
-        g_Uefi.rootBridges[n] = static_cast<EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL*>(bridge);
-        ReadBusRange(g_Uefi.rootBridges[n], &g_Uefi.firstBus[n], &g_Uefi.lastBus[n]);
+    UINTN count = 0;
+    EFI_HANDLE* handles = nullptr;
+    if (EFI_ERROR(g_Uefi.boot->LocateHandleBuffer(ByProtocol, &g_RootBridgeGuid, nullptr, &count, &handles))) return;
+    VOID* table = nullptr;
+    if (!EFI_ERROR(g_Uefi.boot->AllocatePool(EfiLoaderData, count * sizeof(RootBridge), &table))) {
+        g_Uefi.rootBridges = static_cast<RootBridge*>(table);
+        for (UINTN i = 0; i < count; ++i) {
+            VOID* bridge = nullptr;
+            if (EFI_ERROR(g_Uefi.boot->HandleProtocol(handles[i], &g_RootBridgeGuid, &bridge)) || !bridge) continue;
+            RootBridge& entry = g_Uefi.rootBridges[g_Uefi.rootBridgeCount++];
+            entry.protocol = static_cast<EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL*>(bridge);
+            ReadBusRange(entry.protocol, &entry.firstBus, &entry.lastBus);
+        }
     }
+    g_Uefi.boot->FreePool(handles);
 }
 
-EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL* RootBridgeOfBus(uint8_t bus) {
-    const unsigned source = PciSourceOfBus(g_RootBridges, bus);
-    return source == PCI_NO_SOURCE ? nullptr : g_Uefi.rootBridges[source];
+EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL* CurrentRootBridge(void) {
+    FindRootBridges();
+    return g_Uefi.currentBridge < g_Uefi.rootBridgeCount ? g_Uefi.rootBridges[g_Uefi.currentBridge].protocol : nullptr;
 }
+
+void MachUseHostBridge(uint16_t hostBridge) { g_Uefi.currentBridge = hostBridge; }
 
 void MachPciFindDevice(uint16_t vendorId, uint16_t deviceId, uint16_t index, PciBiosRegs* out) {
     PciFoundToRegs(PciFindDevice(g_RootBridges, vendorId, deviceId, index), out);
 }
 
+// Through the current bridge: the bus numbers of two segments, or of two
+// bridges that report the same range, say nothing of the bridge.
 void MachPciReadConfigWord(uint16_t busDevFunc, uint16_t offset, PciBiosRegs* out) {
-    PciReadConfigWord(g_RootBridges, PciSourceOfBus(g_RootBridges, uint8_t(busDevFunc >> 8)), busDevFunc, offset, out);
+    FindRootBridges();
+    const unsigned source = g_Uefi.currentBridge < g_Uefi.rootBridgeCount ? unsigned(g_Uefi.currentBridge) : PCI_NO_SOURCE;
+    PciReadConfigWord(g_RootBridges, source, busDevFunc, offset, out);
 }

@@ -6,7 +6,12 @@ extern "C" {
 #include <efi.h>
 }
 
-const UINTN MAX_ROOT_BRIDGES = 16;
+// One PCI root bridge and the bus range it decodes.
+struct RootBridge {
+    EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL* protocol;
+    UINT8 firstBus;
+    UINT8 lastBus;
+};
 
 struct UefiServices {
     EFI_HANDLE image;
@@ -15,11 +20,12 @@ struct UefiServices {
     EFI_RUNTIME_SERVICES* runtime;
     EFI_SHELL_PROTOCOL* shell;                 // null outside a UEFI Shell
     EFI_SHELL_PARAMETERS_PROTOCOL* arguments;  // null outside a UEFI Shell
-    // The PCI host bridges, in the firmware's handle order; found at the first PCI access.
-    EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL* rootBridges[MAX_ROOT_BRIDGES];
-    UINT8 firstBus[MAX_ROOT_BRIDGES];  // the bus range each bridge decodes
-    UINT8 lastBus[MAX_ROOT_BRIDGES];
+    // The PCI root bridges, however many, in the firmware's handle order
+    // (a table from the firmware's pool, found at the first PCI access), and
+    // the one that configuration reads, ports and memory go through.
+    RootBridge* rootBridges;
     UINTN rootBridgeCount;
+    UINTN currentBridge;
     bool rootBridgesFound;
 };
 

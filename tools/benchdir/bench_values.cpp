@@ -1,19 +1,10 @@
 #include "tools/benchdir/bench_values.h"
 
-#include <array>
 #include <cstdio>
-#include <utility>
 
 namespace benchdir {
 
 namespace {
-
-constexpr std::array<std::pair<const char*, sim::ChipType>, 4> CHIPS = {{
-    {"AT25F2048", sim::ChipType::AT25F2048},
-    {"Winbond", sim::ChipType::Winbond},
-    {"PM25LV020", sim::ChipType::PM25LV020},
-    {"PM25LD020C", sim::ChipType::PM25LD020C},
-}};
 
 std::optional<unsigned> HexDigit(char c) {
     if (c >= '0' && c <= '9') return unsigned(c - '0');
@@ -89,22 +80,18 @@ std::optional<sim::ControllerKind> ParseKind(std::string_view text) {
 const char* KindName(sim::ControllerKind kind) { return kind == sim::ControllerKind::Io ? "io" : "memory"; }
 
 std::optional<sim::ChipType> ParseChip(std::string_view text) {
-    for (const auto& [name, chip] : CHIPS)
-        if (text == name) return chip;
+    for (const sim::PartDescription& part : sim::FlashParts())
+        if (text == part.name) return part.type;
     return std::nullopt;
 }
 
-const char* ChipName(sim::ChipType chip) {
-    for (const auto& [name, type] : CHIPS)
-        if (type == chip) return name;
-    return "?";
-}
+const char* ChipName(sim::ChipType chip) { return sim::DescriptionOf(chip).name; }
 
 std::string ChipNameList() {
     std::string list;
-    for (const auto& [name, chip] : CHIPS) {
+    for (const sim::PartDescription& part : sim::FlashParts()) {
         if (!list.empty()) list += ", ";
-        list += name;
+        list += part.name;
     }
     return list;
 }

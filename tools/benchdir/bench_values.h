@@ -28,10 +28,10 @@ unsigned DaysInMonth(unsigned year, unsigned month);
 std::optional<sim::ControllerKind> ParseKind(std::string_view text);
 const char* KindName(sim::ControllerKind kind);
 
-// The names the chip table gives the parts: "AT25F2048", "Winbond", "PM25LV020", "PM25LD020C".
+// The names of the simulated parts (sim::FlashParts), which are the chip table's.
 std::optional<sim::ChipType> ParseChip(std::string_view text);
 const char* ChipName(sim::ChipType chip);
-std::string ChipNameList();  // for messages: "AT25F2048, Winbond, PM25LV020, PM25LD020C"
+std::string ChipNameList();  // for messages: "AT25F2048, Winbond, ..."
 std::string MachineSpeedList();  // for messages: "486, modern-dos, modern-uefi"
 
 }  // namespace benchdir

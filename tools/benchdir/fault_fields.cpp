@@ -34,7 +34,7 @@ constexpr FaultField Value(const char* name, const char* meaning, uint32_t valid
 }
 
 constexpr FaultField STUCK_PROTECTION = {
-    "stuck-protection", "protection bits (of 0x8C) that a status write cannot clear", 0x8C,
+    "stuck-protection", "protection bits (of 0x8C) that a status write cannot clear", SR_PROTECT_MASK,
     [](const FlashFaults& f) -> std::optional<uint32_t> {
         if (f.stuckProtection) return f.stuckProtection;
         return std::nullopt;

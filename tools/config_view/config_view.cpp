@@ -59,9 +59,23 @@ std::string Item(std::string_view label, const std::string& value) {
 
 }  // namespace
 
+bool CarriesBoardIdentity(const uint8_t* block) {
+    return !AllErased(block + SERIAL_NUM_OFFSET, SERIAL_NUM_WIDTH) ||
+           !AllErased(block + SAS_ADDR_OFFSET, SAS_ADDR_WIDTH * SAS_ADDR_SLOTS);
+}
+
+std::string DescribeSerialNumber(const uint8_t* block) {
+    return Text(block + SERIAL_NUM_OFFSET, SERIAL_NUM_WIDTH, false);
+}
+
+std::string DescribeSasAddress(const uint8_t* block, unsigned slot) {
+    return SasAddress(block + SAS_ADDR_OFFSET + SAS_ADDR_WIDTH * slot);
+}
+
 std::string DescribeConfigBlock(const uint8_t* block) {
     std::string out = FormatText("Configuration block at 0x%X\n", unsigned(CONFIG_OFFSET));
-    if (AllErased(block, BLOCK_SIZE)) out += "  (erased: all 256 bytes 0xFF)\n";
+    // An erased block has no fields to decode (and its 0xFF bytes happen to sum to 0).
+    if (AllErased(block, BLOCK_SIZE)) return out + "  (erased: all 256 bytes 0xFF)\n";
 
     const std::string_view signature(reinterpret_cast<const char*>(block + SIG_STR_OFFSET), SIG_STR_WIDTH);
     std::string sig = Text(block + SIG_STR_OFFSET, SIG_STR_WIDTH, false);
@@ -73,9 +87,8 @@ std::string DescribeConfigBlock(const uint8_t* block) {
                              uint32_t(flag[3]) << 24;
     out += Item("hba_flag", FormatText("0x%08X%s", hbaFlag, hbaFlag == DEFAULT_HBA_FLAG ? " (default)" : ""));
 
-    out += Item("Serial number", Text(block + SERIAL_NUM_OFFSET, SERIAL_NUM_WIDTH, false));
-    for (unsigned k = 0; k < SAS_ADDR_SLOTS; ++k)
-        out += Item(FormatText("SAS address %u", k), SasAddress(block + SAS_ADDR_OFFSET + SAS_ADDR_WIDTH * k));
+    out += Item("Serial number", DescribeSerialNumber(block));
+    for (unsigned k = 0; k < SAS_ADDR_SLOTS; ++k) out += Item(FormatText("SAS address %u", k), DescribeSasAddress(block, k));
 
     out += Item("Vendor (short)", Text(block + VEN_STR_OFFSET, VEN_STR_WIDTH, true));
     out += Item("Vendor (long)", Text(block + VEN_STR_LONG_OFFSET, VEN_STR_LONG_WIDTH, true));

@@ -2,11 +2,13 @@
 //   tvnline mac init FILE --first AA-BB-CC-DD-EE-FF --last AA-BB-CC-DD-EE-FF [--force]
 //   tvnline mac show FILE
 //   tvnline log check LOG...
+//   tvnline image show FILE
 // Standard output carries only what was asked for; a bad word or file gives
 // one line on standard error and status 2, and leaves every file as it was.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "tools/benchdir/bench_files.h"
 #include "tools/tvnline/address_file.h"
 #include "tools/tvnline/address_file_rewrite.h"
+#include "tools/tvnline/image_view.h"
 #include "tools/tvnline/log_files.h"
 
 namespace {
@@ -38,8 +41,10 @@ Mac MacArg(const std::string& option, const std::string& text) {
 }
 
 // The first COUNT bytes of a regular file of any size (the bench's guarded
-// opening: no device or FIFO is ever opened).
-std::vector<uint8_t> ReadFirstBytesOrFail(const fs::path& file, size_t count) {
+// opening: no device or FIFO is ever opened). SIZE, when given, gets the
+// file's length: what was read when it ended before COUNT, else the larger of
+// COUNT and its size when it was opened.
+std::vector<uint8_t> ReadFirstBytesOrFail(const fs::path& file, size_t count, uintmax_t* size = nullptr) {
     std::vector<uint8_t> bytes(count);
     size_t done = 0;
     try {
@@ -57,6 +62,7 @@ std::vector<uint8_t> ReadFirstBytesOrFail(const fs::path& file, size_t count) {
             done += size_t(n);
         }
         close(fd);
+        if (size) *size = done < count ? done : std::max<uintmax_t>(uintmax_t(opened.st_size), done);
     } catch (const benchdir::BenchFileError& e) {
         Fail(e.what());
     }
@@ -93,6 +99,14 @@ void MacShow(const fs::path& file) {
         std::printf("%s\n", line.c_str());
 }
 
+// Reads no more of the file than the flash holds, however large it is.
+void ImageShow(const fs::path& file) {
+    uintmax_t size = 0;
+    const std::vector<uint8_t> start = ReadFirstBytesOrFail(file, IMAGE_READ_LIMIT, &size);
+    const std::string_view bytes(reinterpret_cast<const char*>(start.data()), start.size());
+    for (const std::string& line : DescribeImage(bytes, size)) std::printf("%s\n", line.c_str());
+}
+
 int LogCheck(const std::vector<std::string>& names) {
     std::vector<LogFile> files;
     try {
@@ -108,7 +122,8 @@ int LogCheck(const std::vector<std::string>& names) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"tvnline: helpers for the production line's address file (tvnmac) and manufacturing logs"};
+    CLI::App app{"tvnline: helpers for the production line's address file (tvnmac), manufacturing logs and "
+                 "firmware image files"};
     app.require_subcommand(1);
 
     CLI::App* mac = app.add_subcommand("mac", "the address file");
@@ -129,6 +144,13 @@ int main(int argc, char** argv) {
     CLI::App* check = log->add_subcommand("check", "check records, check values and duplicates across stations");
     check->add_option("LOG", logs, "one log file per station")->required();
 
+    CLI::App* image = app.add_subcommand("image", "firmware image files");
+    image->require_subcommand(1);
+    std::string imageFile;
+    CLI::App* imageShow =
+        image->add_subcommand("show", "what an image file holds and what /w would do with it, before writing it");
+    imageShow->add_option("FILE", imageFile, "the image file")->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -139,6 +161,7 @@ int main(int argc, char** argv) {
     }
     if (init->parsed()) MacInit(macFile, first, last, force);
     if (show->parsed()) MacShow(macFile);
+    if (imageShow->parsed()) ImageShow(imageFile);
     if (check->parsed()) return LogCheck(logs);
     return 0;
 }

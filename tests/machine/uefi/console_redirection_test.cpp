@@ -20,7 +20,7 @@ protected:
     std::string ReadAll() {
         std::string text;
         char piece[7];  // small pieces: blocks and lines continue across calls
-        for (long n; (n = ConsoleRead(piece, sizeof piece)) > 0;) text.append(piece, size_t(n));
+        for (long n; text.size() < 10000 && (n = ConsoleRead(piece, sizeof piece)) > 0;) text.append(piece, size_t(n));
         return text;
     }
     FakeFirmware firmware;
@@ -48,6 +48,12 @@ TEST_F(ConsoleRedirection, Ucs2InputLosesItsByteOrderMarkOnlyAndKeepsLatin1) {
     input.bytes = Ucs2Bytes(u"\ufeffyes\r\n" + std::u16string(300, u'n') + u"\u00e9\u00ff\u20ac\ufeff");
     Start();
     EXPECT_EQ(ReadAll(), "yes\r\n" + std::string(300, 'n') + "\xE9\xFF??");
+}
+
+TEST_F(ConsoleRedirection, AnEmptyAsciiFileEndsTheInput) {
+    input.asciiLayer = true;
+    Start();
+    EXPECT_EQ(ReadAll(), "");
 }
 
 TEST_F(ConsoleRedirection, AsciiInputKeepsBytesAboveSeventyFHex) {

@@ -1,6 +1,7 @@
 #include "tests/machine/uefi/fake_firmware.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 FakeFirmware* g_Fake;
@@ -75,15 +76,23 @@ EFI_STATUS EFIAPI Configuration(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL* p, VOID** resou
     return EFI_SUCCESS;
 }
 
-EFI_STATUS EFIAPI LocateHandle(EFI_LOCATE_SEARCH_TYPE, EFI_GUID*, VOID*, UINTN* size, EFI_HANDLE* buffer) {
-    const UINTN needed = g_Fake->bridges.size() * sizeof(EFI_HANDLE);
-    if (needed == 0) return EFI_NOT_FOUND;
-    if (*size < needed) {
-        *size = needed;
-        return EFI_BUFFER_TOO_SMALL;
-    }
-    for (size_t i = 0; i < g_Fake->bridges.size(); ++i) buffer[i] = g_Fake->bridges[i];
-    *size = needed;
+EFI_STATUS EFIAPI LocateHandleBuffer(EFI_LOCATE_SEARCH_TYPE, EFI_GUID*, VOID*, UINTN* count, EFI_HANDLE** buffer) {
+    if (g_Fake->bridges.empty()) return EFI_NOT_FOUND;
+    *count = g_Fake->bridges.size();
+    *buffer = static_cast<EFI_HANDLE*>(std::malloc(*count * sizeof(EFI_HANDLE)));
+    for (size_t i = 0; i < g_Fake->bridges.size(); ++i) (*buffer)[i] = g_Fake->bridges[i];
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI AllocatePool(EFI_MEMORY_TYPE, UINTN size, VOID** buffer) {
+    *buffer = std::malloc(size);
+    g_Fake->pools.insert(*buffer);
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI FreePool(VOID* buffer) {
+    g_Fake->pools.erase(buffer);
+    std::free(buffer);
     return EFI_SUCCESS;
 }
 
@@ -161,7 +170,9 @@ void FakeRootBridge::AddFunction(unsigned bus, unsigned device, unsigned functio
 }
 
 FakeFirmware::FakeFirmware() {
-    boot.LocateHandle = LocateHandle;
+    boot.LocateHandleBuffer = LocateHandleBuffer;
+    boot.AllocatePool = AllocatePool;
+    boot.FreePool = FreePool;
     boot.HandleProtocol = HandleProtocol;
     boot.WaitForEvent = WaitForEvent;
     boot.RaiseTPL = RaiseTpl;
@@ -178,6 +189,10 @@ FakeFirmware::FakeFirmware() {
     system.ConOut = &conOut;
     system.BootServices = &boot;
     system.RuntimeServices = &runtime;
+}
+
+FakeFirmware::~FakeFirmware() {
+    for (VOID* pool : pools) std::free(pool);
 }
 
 void FakeFirmware::Install() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -43,7 +44,10 @@ struct FakeFirmware {
     bool consoleInput = true;
     std::vector<std::string> cursorCalls;  // "position 12,3", "visible 0"
 
+    std::set<VOID*> pools;  // allocated and not freed
+
     FakeFirmware();
+    ~FakeFirmware();
     void Install();  // also forgets root bridges found before
     void Type(const std::string& text);
     void Press(CHAR16 unicode, UINT16 scan = 0);

@@ -19,7 +19,7 @@ EFI_STATUS EFIAPI ReadFile(SHELL_FILE_HANDLE handle, UINTN* size, VOID* buffer) 
     FakeShellFile* f = FileOf(handle);
     if (!f->asciiLayer) {
         const size_t n = std::min<size_t>(*size, f->bytes.size() - f->position);
-        std::memcpy(buffer, f->bytes.data() + f->position, n);
+        if (n) std::memcpy(buffer, f->bytes.data() + f->position, n);  // an empty file's data() may be null
         f->position += n;
         *size = n;
         return EFI_SUCCESS;
@@ -32,8 +32,10 @@ EFI_STATUS EFIAPI ReadFile(SHELL_FILE_HANDLE handle, UINTN* size, VOID* buffer) 
     }
     const size_t n = std::min(room, f->bytes.size() - f->position);
     for (size_t i = 0; i < n; ++i) out[i] = f->bytes[f->position + i];
+    // With nothing left at the start, the mark alone is counted: an empty
+    // file gives it at every read.
+    *size = (f->position == 0 && n == 0 ? 1 : n) * sizeof(CHAR16);
     f->position += n;
-    *size = n * sizeof(CHAR16);
     return EFI_SUCCESS;
 }
 

@@ -1,7 +1,7 @@
 // What the UEFI layer answers for the real-mode facilities, seen through the
 // system code: the mode check passes, the A20 test sees an enabled line and
 // no port of the 8042 or port 0x92 is touched; ports and the memory window
-// go through the host bridge; the cursor is ConOut's.
+// go through the root bridge in use; the cursor is ConOut's.
 #include <gtest/gtest.h>
 
 #include "console/console.h"
@@ -30,7 +30,11 @@ TEST_F(MachineAnswers, ModeCheckPassesAndA20ReadsEnabledWithoutAnyAccess) {
     EXPECT_TRUE(bridge.accesses.empty()) << bridge.accesses.front();
 }
 
-TEST_F(MachineAnswers, PortsAndTheWindowDwordGoThroughTheHostBridge) {
+TEST_F(MachineAnswers, PortsAndTheWindowDwordGoThroughTheBridgeInUse) {
+    FakeRootBridge other;
+    firmware.bridges = {&other, &bridge};
+    firmware.Install();
+    MachUseHostBridge(1);
     MachOutD(0xE204, 0x12345678);
     EXPECT_EQ(MachInB(0xE200), 0x5A);
     g_PhysBase = 0xFE900000;
@@ -39,6 +43,10 @@ TEST_F(MachineAnswers, PortsAndTheWindowDwordGoThroughTheHostBridge) {
     PhysWriteD(0x7FFFFFFC, 0xA5A5A5A5);  // the 32-bit sum wraps as the window's base does
     EXPECT_EQ(bridge.accesses,
               (std::vector<std::string>{"io w E204/4", "io r E200/1", "mem r FE900010/4", "mem w 7E8FFFFC/4=A5A5A5A5"}));
+    EXPECT_TRUE(other.accesses.empty());
+    MachUseHostBridge(0);
+    MachInD(0xE210);
+    EXPECT_EQ(other.accesses, std::vector<std::string>{"io r E210/4"});
 }
 
 TEST_F(MachineAnswers, CursorPrimitivesActOnConOutsMode) {

@@ -75,19 +75,67 @@ TEST_F(PciWalk, BridgeWithoutBusRangeCoversEveryBus) {
     EXPECT_EQ(Find(0x11AB, 0x6440, 0), (Found{0, 0, 200, 1 << 3}));
 }
 
-TEST_F(PciWalk, ConfigurationWordsComeFromTheBridgeOfTheBus) {
+TEST_F(PciWalk, ConfigurationWordsComeFromTheBridgeInUse) {
     PciBiosRegs regs{};
+    MachPciFindDevice(0x1E5A, 0x4100, 4, &regs);
+    EXPECT_EQ(regs.hostBridge, 1);
+    MachUseHostBridge(regs.hostBridge);
     MachPciReadConfigWord(uint16_t(2 << 8 | 0), 2, &regs);
     EXPECT_EQ(regs.carry, 0);
     EXPECT_EQ(regs.cx, 0x4100);
+    MachPciReadConfigWord(uint16_t(0 << 8 | 3 << 3 | 2), 0, &regs);  // the first bridge's function
+    EXPECT_EQ(regs.cx, 0xFFFF);
+    MachUseHostBridge(0);
     MachPciReadConfigWord(uint16_t(0 << 8 | 3 << 3 | 2), 0, &regs);
     EXPECT_EQ(regs.cx, 0x1E5A);
-    MachPciReadConfigWord(uint16_t(9 << 8), 0, &regs);  // no bridge decodes bus 9
-    EXPECT_EQ(regs.carry, 0);
-    EXPECT_EQ(regs.cx, 0xFFFF);
     MachPciReadConfigWord(uint16_t(2 << 8), 3, &regs);
     EXPECT_EQ(regs.carry, 1);
     EXPECT_EQ(regs.ah, 0x87);
+    MachUseHostBridge(2);  // no such bridge: nothing answers
+    MachPciReadConfigWord(uint16_t(2 << 8 | 0), 2, &regs);
+    EXPECT_EQ(regs.carry, 0);
+    EXPECT_EQ(regs.cx, 0xFFFF);
+}
+
+// Larger servers: a handle buffer of a fixed size would keep none of them.
+TEST(PciWalkOfManyBridges, EveryBridgeIsWalked) {
+    FakeFirmware firmware;
+    std::vector<FakeRootBridge> bridges(40);
+    for (size_t i = 0; i < bridges.size(); ++i) {
+        bridges[i].firstBus = bridges[i].lastBus = uint8_t(i);
+        firmware.bridges.push_back(&bridges[i]);
+    }
+    bridges[0].AddFunction(0, 1, 0, 0x1E5A, 0x4100);
+    bridges[39].AddFunction(39, 2, 0, 0x1E5A, 0x4100);
+    firmware.Install();
+    PciBiosRegs regs{};
+    MachPciFindDevice(0x1E5A, 0x4100, 0, &regs);
+    EXPECT_EQ((Found{regs.carry, regs.ah, regs.bh, regs.bl}), (Found{0, 0, 0, 1 << 3}));
+    MachPciFindDevice(0x1E5A, 0x4100, 1, &regs);
+    EXPECT_EQ((Found{regs.carry, regs.ah, regs.bh, regs.bl}), (Found{0, 0, 39, 2 << 3}));
+    EXPECT_EQ(regs.hostBridge, 39);
+}
+
+// Segment 1 numbers its buses from 0 again, and two bridges may report the
+// same range: the bus says nothing of the bridge, the find's answer does.
+TEST(PciWalkOfManyBridges, AFunctionIsReadThroughTheBridgeItWasFoundOn) {
+    FakeFirmware firmware;
+    FakeRootBridge segment0, segment1;
+    segment1.protocol.SegmentNumber = 1;
+    segment0.AddFunction(1, 0, 0, 0x1E5A, 0x4100);
+    segment1.AddFunction(1, 0, 0, 0x1E5A, 0x4120);
+    segment1.functions[{1, 0, 0}][0x1A] = 0x90;  // its own base address
+    firmware.bridges = {&segment0, &segment1};
+    firmware.Install();
+    PciBiosRegs regs{};
+    MachPciFindDevice(0x1E5A, 0x4120, 0, &regs);
+    EXPECT_EQ((Found{regs.carry, regs.ah, regs.bh, regs.bl}), (Found{0, 0, 1, 0}));
+    EXPECT_EQ(regs.hostBridge, 1);
+    MachUseHostBridge(regs.hostBridge);
+    MachPciReadConfigWord(uint16_t(1 << 8), 0x1A, &regs);
+    EXPECT_EQ(regs.cx, 0x0090);
+    MachPciReadConfigWord(uint16_t(1 << 8), 2, &regs);
+    EXPECT_EQ(regs.cx, 0x4120);
 }
 
 }  // namespace

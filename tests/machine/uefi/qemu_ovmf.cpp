@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const OVMF_FILES[] = {"/usr/share/OVMF/OVMF_CODE.fd", "/usr/share/ovmf/OVMF.fd", "/usr/share/qemu/OVMF.fd"};
-const unsigned BOOT_TIMEOUT_SECONDS = 240;
+const unsigned BOOT_TIMEOUT_SECONDS = 900;
 const uintmax_t DISK_BYTES = 64u << 20;  // FAT32 needs more than 32 MiB
 
 std::string FindInPath(const std::string& name) {

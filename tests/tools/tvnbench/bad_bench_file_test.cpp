@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "flash/spi_flash.h"
 #include "tests/tools/tvnbench/bench_fixture.h"
 
 namespace {
@@ -42,6 +43,13 @@ std::function<void(const fs::path&)> Replace(const char* file, std::function<voi
         fs::remove(bench / file);
         make(bench / file);
     };
+}
+
+// The names of the chip table's parts, as the message lists them: "AT25F2048, Winbond, ...".
+std::string PartNames() {
+    std::string names;
+    for (const ChipTableRow& row : g_ChipTable) names += std::string(names.empty() ? "" : ", ") + row.name;
+    return names;
 }
 
 void Directory(const fs::path& at) { fs::create_directory(at); }
@@ -123,7 +131,7 @@ const BadBench BAD_BENCHES[] = {
      "tvnbench/bench.json: field \"adapters[0].vendorId\": expected a hexadecimal number from 0x0 to 0xFFFF, as a "
      "string like \"0xFFFF\""},
     {"UnknownChip", EditJson([](json& j) { j["adapters"][0]["chip"] = "AT25F4096"; }),
-     "tvnbench/bench.json: field \"adapters[0].chip\": expected one of AT25F2048, Winbond, PM25LV020, PM25LD020C"},
+     "tvnbench/bench.json: field \"adapters[0].chip\": expected one of " + PartNames()},
     {"MisspeltAdapterField", EditJson([](json& j) { j["adapters"][1]["baseAddress"] = "0xFE900000"; }),
      "tvnbench/bench.json: field \"adapters[1].baseAddress\": unknown field"},
     // A name with a line feed, a quote and a terminal escape: still one line, and only text.

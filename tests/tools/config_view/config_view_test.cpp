@@ -11,6 +11,7 @@ TEST(ConfigView, DescribesAProgrammedBlock) {
     for (unsigned k = 0; k < 8; ++k) std::memcpy(b.data() + 0x38 + 8 * k, sas, 8);
     std::memcpy(b.data() + 0xB0, "ABCDEFGHI", 9);
     FixChecksum(b);
+    EXPECT_TRUE(CarriesBoardIdentity(b.data()));
     const std::string text = DescribeConfigBlock(b.data());
     EXPECT_NE(text.find("Signature       \"TVNS\", valid\n"), std::string::npos) << text;
     EXPECT_NE(text.find("hba_flag        0x000008A1 (default)\n"), std::string::npos) << text;
@@ -26,10 +27,11 @@ TEST(ConfigView, DescribesAProgrammedBlock) {
 TEST(ConfigView, TellsAnErasedBlockAndABrokenChecksum) {
     Bytes erased(256, 0xFF);
     const std::string e = DescribeConfigBlock(erased.data());
-    EXPECT_NE(e.find("(erased: all 256 bytes 0xFF)"), std::string::npos) << e;
-    EXPECT_NE(e.find("Serial number   (not set: all 0xFF)\n"), std::string::npos) << e;
+    EXPECT_EQ(e, "Configuration block at 0x3FF00\n  (erased: all 256 bytes 0xFF)\n");
+    EXPECT_FALSE(CarriesBoardIdentity(erased.data()));
 
     Bytes b = DefaultBlock(0x0450);
+    EXPECT_FALSE(CarriesBoardIdentity(b.data()));
     b[0xB0] = 0x01;  // a byte that does not print
     const std::string t = DescribeConfigBlock(b.data());
     EXPECT_NE(t.find("\"\\x01avon\""), std::string::npos) << t;
