@@ -66,16 +66,6 @@ PciFound PciFindClass(const PciConfigSpace& space, uint32_t classCode, uint16_t 
     return Find(space, Wanted{PCI_CLASS, 0xFFFFFF00, (classCode & 0xFFFFFF) << 8}, index);
 }
 
-unsigned PciSourceOfBus(const PciConfigSpace& space, uint8_t bus) {
-    const unsigned sources = space.sourceCount();
-    for (unsigned source = 0; source < sources; ++source) {
-        uint8_t first = 0, last = 0;
-        space.busRange(source, &first, &last);
-        if (bus >= first && bus <= last) return source;
-    }
-    return PCI_NO_SOURCE;
-}
-
 void PciReadConfigWord(const PciConfigSpace& space, unsigned source, uint16_t busDevFunc, uint16_t offset,
                        PciBiosRegs* out) {
     out->carry = 1;

@@ -43,11 +43,8 @@ PciFound PciFindDevice(const PciConfigSpace& space, uint16_t vendorId, uint16_t 
 // interface: the upper 24 bits of the dword at 08h) is CLASS_CODE.
 PciFound PciFindClass(const PciConfigSpace& space, uint32_t classCode, uint16_t index);
 
-// No source: a bus that no source decodes.
+// No source: reads through it answer as from a bus that nothing decodes.
 const unsigned PCI_NO_SOURCE = 0xFFFFFFFF;
-
-// The first source that decodes BUS, or PCI_NO_SOURCE.
-unsigned PciSourceOfBus(const PciConfigSpace& space, uint8_t bus);
 
 // INT 1Ah B109h on SOURCE: the word at OFFSET, with AH 87h for an odd or
 // out-of-range register. A function that does not answer, and every function

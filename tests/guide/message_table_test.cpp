@@ -1,5 +1,7 @@
-// Every message the system code can print has its row in the technician's
-// troubleshooting table (README.md), so none ships unexplained.
+// Every message the system code can print, and every line a machine layer
+// prints of its own (the Linux program's refusals, the UEFI start-up), has its
+// row in the technician's troubleshooting table (README.md), so none ships
+// unexplained.
 #include <gtest/gtest.h>
 
 #include "tests/guide/readme_text.h"
@@ -81,11 +83,27 @@ TEST(MessageTable, FindsTheMessagesOfASourceButNotItsTraceTexts) {
                                                "read"}));
 }
 
-TEST(MessageTable, HasARowForEveryMessageTheSystemCodeContains) {
+TEST(MessageTable, FindsTheLinesOfARefusalButNotItsArguments) {
+    const std::string source =
+        "[[noreturn]] void Refuse(const char* format, ...);\n"
+        "void f(const char* name) {\n"
+        "    if (!name) Refuse(\"cannot read %s: %s\", \"the file\", Why());\n"
+        "    Refuse(\"the kernel is locked down (%s); \"\n"
+        "           \"run \\\"again\\\"\", name);\n"
+        "    MayRefuse(\"not this\");\n"
+        "}\n";
+    std::vector<std::string> lines;
+    for (const SourceMessage& m : RefusalsOfSource(source, "f.cpp")) lines.push_back(m.where + " " + m.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"f.cpp:3 Error: cannot read %s: %s",
+                                               "f.cpp:4 Error: the kernel is locked down (%s); run \"again\""}));
+}
+
+// Each message among LINES is found in a row of the README's table.
+void ExpectARowForEach(const std::vector<SourceMessage>& lines) {
     const std::vector<std::string> rows = TableMessages(ReadmeText());
     ASSERT_FALSE(rows.empty()) << "README.md has no table under \"" << TABLE_HEADING << "\"";
     unsigned checked = 0;
-    for (const SourceMessage& m : SystemMessages(GuideSourceDir())) {
+    for (const SourceMessage& m : lines) {
         if (m.where.starts_with("app/help_texts")) continue;  // the help texts explain themselves
         const std::string text = Trim(m.text);
         if (!IsMessage(text)) continue;
@@ -95,6 +113,12 @@ TEST(MessageTable, HasARowForEveryMessageTheSystemCodeContains) {
         EXPECT_TRUE(found) << m.where << ": \"" << text << "\" has no row in the README's table of messages";
     }
     EXPECT_GT(checked, 0u);
+}
+
+TEST(MessageTable, HasARowForEveryMessageTheSystemCodeContains) { ExpectARowForEach(SystemMessages(GuideSourceDir())); }
+
+TEST(MessageTable, HasARowForEveryLineAMachineLayerPrintsOfItsOwn) {
+    ExpectARowForEach(MachineLayerMessages(GuideSourceDir()));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/guide/system_messages.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 
@@ -8,13 +10,17 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const SYSTEM_FOLDERS[] = {"app", "console", "platform", "flash", "image", "config"};
+// What machine/linux/refusal.cpp prints before a refusal's format.
+const char REFUSAL_PREFIX[] = "Error: ";
+
+bool IsNameChar(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }
 // Calls whose literals are trace texts, shown to no one.
 bool StartsTraceCall(const std::string& s, size_t i) {
-    if (i > 0 && (std::isalnum(static_cast<unsigned char>(s[i - 1])) || s[i - 1] == '_')) return false;
+    if (i > 0 && IsNameChar(s[i - 1])) return false;
     if (s.compare(i, 11, "DebugPrint(") == 0) return true;
     if (s.compare(i, 5, "Trace") != 0) return false;
     size_t k = i + 5;
-    while (k < s.size() && (std::isalnum(static_cast<unsigned char>(s[k])) || s[k] == '_')) ++k;
+    while (k < s.size() && IsNameChar(s[k])) ++k;
     return k < s.size() && s[k] == '(';
 }
 
@@ -41,6 +47,28 @@ size_t ReadLiteral(const std::string& s, size_t at, std::string& out) {
         }
     }
     return i + 1;
+}
+
+size_t SkipBlanks(const std::string& s, size_t i) {
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    return i;
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The .cpp and .h files under FOLDER of the source tree, with their names
+// relative to the tree.
+template <typename Read>
+void EachSource(const fs::path& sourceDir, const char* folder, std::vector<SourceMessage>& messages, Read read) {
+    for (const auto& entry : fs::recursive_directory_iterator(sourceDir / folder)) {
+        const fs::path& file = entry.path();
+        if (file.extension() != ".cpp" && file.extension() != ".h") continue;
+        for (SourceMessage& m : read(ReadFile(file), fs::relative(file, sourceDir).string()))
+            messages.push_back(std::move(m));
+    }
 }
 
 }  // namespace
@@ -108,14 +136,28 @@ std::vector<SourceMessage> MessagesOfSource(const std::string& s, const std::str
 
 std::vector<SourceMessage> SystemMessages(const fs::path& sourceDir) {
     std::vector<SourceMessage> messages;
-    for (const char* folder : SYSTEM_FOLDERS)
-        for (const auto& entry : fs::recursive_directory_iterator(sourceDir / folder)) {
-            const fs::path& file = entry.path();
-            if (file.extension() != ".cpp" && file.extension() != ".h") continue;
-            std::ifstream in(file, std::ios::binary);
-            const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            for (SourceMessage& m : MessagesOfSource(source, fs::relative(file, sourceDir).string()))
-                messages.push_back(std::move(m));
-        }
+    for (const char* folder : SYSTEM_FOLDERS) EachSource(sourceDir, folder, messages, MessagesOfSource);
+    return messages;
+}
+
+std::vector<SourceMessage> RefusalsOfSource(const std::string& s, const std::string& fileName) {
+    std::vector<SourceMessage> refusals;
+    const std::string call = "Refuse(";
+    for (size_t at = s.find(call); at != std::string::npos; at = s.find(call, at + call.size())) {
+        if (at > 0 && IsNameChar(s[at - 1])) continue;
+        size_t i = SkipBlanks(s, at + call.size());
+        if (i >= s.size() || s[i] != '"') continue;  // the declaration, or a format that is no literal
+        std::string format;
+        while (i < s.size() && s[i] == '"') i = SkipBlanks(s, ReadLiteral(s, i, format));
+        const unsigned line = 1 + unsigned(std::count(s.begin(), s.begin() + long(at), '\n'));
+        refusals.push_back({REFUSAL_PREFIX + format, fileName + ":" + std::to_string(line)});
+    }
+    return refusals;
+}
+
+std::vector<SourceMessage> MachineLayerMessages(const fs::path& sourceDir) {
+    std::vector<SourceMessage> messages;
+    EachSource(sourceDir, "machine/linux", messages, RefusalsOfSource);
+    EachSource(sourceDir, "machine/uefi", messages, MessagesOfSource);
     return messages;
 }

@@ -130,9 +130,6 @@ TEST_F(SharedPciWalk, ConfigurationWordsAsTheBiosGivesThem) {
         EXPECT_EQ(regs.ah, c.ah) << std::hex << c.busDevFunc << " " << c.offset;
         EXPECT_EQ(regs.cx, c.cx) << std::hex << c.busDevFunc << " " << c.offset;
     }
-    EXPECT_EQ(PciSourceOfBus(SPACE, 3), 0u);
-    EXPECT_EQ(PciSourceOfBus(SPACE, 9), 1u);
-    EXPECT_EQ(PciSourceOfBus(SPACE, 4), PCI_NO_SOURCE);
 }
 
 }  // namespace
