@@ -3,6 +3,8 @@
 function(tvn_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  # GoogleTest's header is most of what a test file costs to compile.
+  target_precompile_headers(${T_NAME} PRIVATE <gtest/gtest.h>)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tvn_system tvn_machine_bench tvn_sim GTest::gtest GTest::gtest_main)

@@ -62,13 +62,15 @@ std::optional<std::string> FlashPart::shapeFault(uint8_t opcode, bool read, std:
                                                   unsigned length) {
     const std::optional<CommandShape> shape = ShapeOf(opcode);
     const bool hasAddress = address.has_value();
+    const bool fits = shape && read == shape->read && hasAddress == shape->address && length >= shape->minLength &&
+                      length <= shape->maxLength;
+    if (fits && (!IsIdentification(opcode) || *address == 0)) return std::nullopt;
     char head[48];
     std::snprintf(head, sizeof head, "opcode 0x%02X", opcode);
-    if (shape && read == shape->read && hasAddress == shape->address && length >= shape->minLength &&
-        length <= shape->maxLength) {
-        if (!IsIdentification(opcode) || *address == 0) return std::nullopt;
+    if (fits) {
         char sent[80];
-        std::snprintf(sent, sizeof sent, " (identification) sent with address 0x%05X; it takes address 0", *address);
+        std::snprintf(sent, sizeof sent, " (identification) sent with address 0x%05X; it takes address 0",
+                      unsigned(*address));
         return std::string(head) + sent;
     }
     const std::string sent = Describe(read, hasAddress, length, length);
