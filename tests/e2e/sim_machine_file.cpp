@@ -44,16 +44,16 @@ SimMachineFiles SimMachineOfBench(const fs::path& benchDir) {
     if (!machine.pci.present) files.unsupported = "a machine without a PCI BIOS";
     if (!files.unsupported.empty()) return files;
     for (const sim::Adapter* adapter : machine.adapters) {
-        const sim::AdapterSpec& spec = adapter->adapterSpec;
+        const sim::AdapterSpec& setup = adapter->adapterSpec;
         SimAdapter& a = files.machine.adapters[files.machine.adapterCount++];
-        a.kind = spec.kind == sim::ControllerKind::Io ? SIM_IO : SIM_MEMORY;
-        a.vendorId = spec.vendorId;
-        a.deviceId = spec.deviceId;
-        a.chip = uint32_t(spec.chip);
+        a.kind = setup.kind == sim::ControllerKind::Io ? SIM_IO : SIM_MEMORY;
+        a.vendorId = setup.vendorId;
+        a.deviceId = setup.deviceId;
+        a.chip = uint32_t(setup.chip);
         a.bridge = 0;
-        a.bus = spec.bus;
-        a.devFunc = spec.devFunc;
-        a.bar = spec.bar;
+        a.bus = setup.bus;
+        a.devFunc = setup.devFunc;
+        a.bar = setup.bar;
         a.flashStatus = adapter->flash.status;
         a.completionReads = adapter->completionReads;
         a.busyReads = adapter->flash.busyStatusReads;

@@ -23,7 +23,7 @@ const char* const IDENTITY[] = {"kind", "vendorId", "deviceId", "chip", "bus", "
 ordered_json FreshBench() {
     Bench bench;
     sim::AddStandardPcDevices(bench.machine);
-    for (const sim::AdapterSpec& spec : DefaultAdapters()) sim::AddAdapter(bench.machine, spec);
+    for (const sim::AdapterSpec& setup : DefaultAdapters()) sim::AddAdapter(bench.machine, setup);
     return ordered_json::parse(BenchJsonText(bench));
 }
 

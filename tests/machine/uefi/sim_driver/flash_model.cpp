@@ -54,7 +54,7 @@ bool Set(uint32_t field) { return field != SIM_NONE && field != 0; }
 }  // namespace
 
 void FlashModel::Reset(const SimAdapter& adapter, unsigned adapterNumber, uint8_t* flash) {
-    spec = adapter;
+    setup = adapter;
     number = adapterNumber;
     contents = flash;
     status = uint8_t(adapter.flashStatus);
@@ -69,29 +69,29 @@ void FlashModel::Reset(const SimAdapter& adapter, unsigned adapterNumber, uint8_
 }
 
 bool FlashModel::ClaimsPort(uint64_t port) const {
-    return spec.kind == SIM_IO && (port == IoBase() + IO_CONTROL || port == IoBase() + IO_COMMAND ||
+    return setup.kind == SIM_IO && (port == IoBase() + IO_CONTROL || port == IoBase() + IO_COMMAND ||
                                    port == IoBase() + IO_DATA);
 }
 
 bool FlashModel::ClaimsAddress(uint64_t address) const {
-    return spec.kind == SIM_MEMORY && address >= MemoryBase() + MEM_CONTROL && address < MemoryBase() + MEM_READ_DATA + 4;
+    return setup.kind == SIM_MEMORY && address >= MemoryBase() + MEM_CONTROL && address < MemoryBase() + MEM_READ_DATA + 4;
 }
 
 uint8_t FlashModel::StatusRegister() const {
-    const uint8_t stuck = uint8_t(spec.faults.stuckProtection & SR_PROTECT);
+    const uint8_t stuck = uint8_t(setup.faults.stuckProtection & SR_PROTECT);
     return uint8_t((status & ~SR_BUSY) | (Busy() ? SR_BUSY : 0) | stuck);
 }
 
 bool FlashModel::Busy() const {
-    return Set(spec.faults.alwaysBusy) || busyReadsLeft > 0 || stuckBusy || SimRealTimeBusy(number);
+    return Set(setup.faults.alwaysBusy) || busyReadsLeft > 0 || stuckBusy || SimRealTimeBusy(number);
 }
 
 bool FlashModel::Protected() const { return (StatusRegister() & SR_PROTECT) != 0; }
 
 void FlashModel::EndWriteCycle(bool erase) {
     status &= ~SR_LATCH;
-    busyReadsLeft = spec.busyReads;
-    if (erase && spec.eraseMicroseconds) SimStartRealTimeBusy(number, spec.eraseMicroseconds);
+    busyReadsLeft = setup.busyReads;
+    if (erase && setup.eraseMicroseconds) SimStartRealTimeBusy(number, setup.eraseMicroseconds);
 }
 
 bool FlashModel::GoBitOnRead() {
@@ -107,8 +107,8 @@ bool FlashModel::GoBitOnRead() {
 void FlashModel::Start(uint8_t opcode, bool read, unsigned length, bool hasAddress, uint32_t address) {
     if (!ShapeFits(opcode, read, hasAddress, length)) SimProtocolFault("a command of a shape no part's opcode has");
     running = true;
-    readsLeft = spec.completionReads;
-    hung = Set(spec.faults.goStuck) || spec.faults.goStuckOpcode == opcode;
+    readsLeft = setup.completionReads;
+    hung = Set(setup.faults.goStuck) || setup.faults.goStuckOpcode == opcode;
     if (hung) return;
     uint8_t out[4], in[4] = {0xFF, 0xFF, 0xFF, 0xFF};
     for (unsigned i = 0; i < 4; ++i) out[i] = uint8_t(txData >> (8 * i));
@@ -121,9 +121,9 @@ void FlashModel::Start(uint8_t opcode, bool read, unsigned length, bool hasAddre
 
 bool FlashModel::Transfer(uint8_t opcode, bool hasAddress, uint32_t address, const uint8_t* out, unsigned outLength,
                           uint8_t* in, unsigned inLength) {
-    const SimFaults& faults = spec.faults;
+    const SimFaults& faults = setup.faults;
     if (Set(faults.noPart)) return false;
-    const PartOpcodes own = OpcodesOf(spec.chip);
+    const PartOpcodes own = OpcodesOf(setup.chip);
     if (opcode == OP_RDSR) {
         if (SimRealTimeBusy(number)) SimBusyStatusRead();
         for (unsigned i = 0; i < inLength; ++i) in[i] = StatusRegister();

@@ -24,7 +24,7 @@ void SimStartRealTimeBusy(unsigned number, uint32_t microseconds);
 bool SimRealTimeBusy(unsigned number);
 
 struct FlashModel {
-    SimAdapter spec;
+    SimAdapter setup;
     unsigned number;
     uint8_t* contents;  // SIM_FLASH_BYTES
     uint8_t status;
@@ -51,8 +51,8 @@ struct FlashModel {
     uint8_t StatusRegister() const;
 
 private:
-    uint32_t IoBase() const { return spec.bar & 0xFFF8; }
-    uint32_t MemoryBase() const { return spec.bar & 0xFFFF0000u; }
+    uint32_t IoBase() const { return setup.bar & 0xFFF8; }
+    uint32_t MemoryBase() const { return setup.bar & 0xFFFF0000u; }
     void WriteIoControl(uint32_t value);
     void WriteIoCommand(uint32_t value);
     void WriteMemoryControl(uint32_t value);

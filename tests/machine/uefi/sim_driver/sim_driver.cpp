@@ -70,7 +70,7 @@ FlashModel* FunctionAt(RootBridge* bridge, UINT64 address) {
     const uint32_t bus = uint32_t(address >> 24 & 0xFF), device = uint32_t(address >> 16 & 0xFF),
                    function = uint32_t(address >> 8 & 0xFF);
     for (unsigned i = 0; i < g_Machine.adapterCount; ++i) {
-        const SimAdapter& a = g_Models[i].spec;
+        const SimAdapter& a = g_Models[i].setup;
         if (a.bridge == number && a.bus == bus && a.devFunc == (device << 3 | function)) return &g_Models[i];
     }
     return nullptr;
@@ -100,7 +100,7 @@ bool PlainAccess(Width width, UINTN count, unsigned* bytes) {
 }
 
 bool Reaches(RootBridge* bridge, const FlashModel& model) {
-    return !g_Machine.ownApertures || BridgeNumber(bridge) == model.spec.bridge;
+    return !g_Machine.ownApertures || BridgeNumber(bridge) == model.setup.bridge;
 }
 
 EFI_STATUS Refuse(void) {
@@ -147,7 +147,7 @@ EFI_STATUS EFIAPI PciRead(RootBridge* bridge, Width width, UINT64 address, UINTN
     const unsigned reg = unsigned(address >> 32 ? address >> 32 : address & 0xFF);
     UINT8* bytes = static_cast<UINT8*>(buffer);
     for (UINTN i = 0; i < (count << width); ++i)
-        bytes[i] = function && reg + i < 256 ? ConfigByte(function->spec, unsigned(reg + i)) : 0xFF;
+        bytes[i] = function && reg + i < 256 ? ConfigByte(function->setup, unsigned(reg + i)) : 0xFF;
     return EFI_SUCCESS;
 }
 
@@ -209,7 +209,7 @@ EFI_STATUS EFIAPI FirmwareConfiguration(RootBridge* bridge, VOID** resources) {
         memcpy(&first, copy + at + 14, 8);
         memcpy(&last, copy + at + 22, 8);
         for (unsigned i = 0; i < g_Machine.adapterCount; ++i)
-            if (g_Models[i].spec.bridge == number && g_Models[i].spec.bus > last) last = g_Models[i].spec.bus;
+            if (g_Models[i].setup.bridge == number && g_Models[i].setup.bus > last) last = g_Models[i].setup.bus;
         const UINT64 count = last - first + 1;
         memcpy(copy + at + 22, &last, 8);
         memcpy(copy + at + 38, &count, 8);
@@ -233,17 +233,17 @@ void RemoveAddedBridges(void) {
     g_AddedCount = 0;
 }
 
-EFI_STATUS AddBridge(const SimBridge& spec) {
+EFI_STATUS AddBridge(const SimBridge& setup) {
     AddedBridge& added = g_Added[g_AddedCount];
     memset(&added, 0, sizeof added);
     Patch(&added.protocol);
     added.protocol.Configuration = AddedConfiguration;
-    added.protocol.SegmentNumber = spec.segment;
+    added.protocol.SegmentNumber = setup.segment;
     UINT8* d = added.resources;
     d[0] = 0x8A;  // QWORD address space descriptor
     d[1] = 43;
     d[3] = 2;  // bus numbers
-    const UINT64 first = spec.firstBus, last = spec.lastBus, length = last - first + 1;
+    const UINT64 first = setup.firstBus, last = setup.lastBus, length = last - first + 1;
     memcpy(d + 14, &first, 8);
     memcpy(d + 22, &last, 8);
     memcpy(d + 38, &length, 8);
