@@ -7,7 +7,6 @@
 
 #include "machine/machine.h"
 #include "machine/bench/host_window.h"
-#include "machine/host/host_terminal.h"
 
 namespace {
 sim::Machine* g_machine = nullptr;
@@ -61,11 +60,6 @@ uint16_t MachNearOffset(const void* p) { return uint16_t(reinterpret_cast<uintpt
 
 uint32_t MachWindowReadD(void) { return HostWindowAccess(BenchMachine(), false, 0); }
 void MachWindowWriteD(uint32_t value) { HostWindowAccess(BenchMachine(), true, value); }
-
-uint16_t MachVideoGetCursorShape(void) { return HostTerminalCursorShape(); }
-void MachVideoSetCursorShape(uint16_t shape) { HostTerminalSetCursorShape(shape); }
-void MachVideoSetCursorPos(uint8_t column, uint8_t row) { HostTerminalSetCursorPos(column, row); }
-void MachBdaCursorPos(uint8_t* column, uint8_t* row) { HostTerminalCursorPos(column, row); }
 
 void MachGetDate(MachDate* date) {
     sim::Clock c = BenchMachine().clock.now();

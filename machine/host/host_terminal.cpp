@@ -1,4 +1,8 @@
-#include "machine/host/host_terminal.h"
+// The cursor primitives of both Linux programs on a host terminal. When
+// standard output is a terminal, hiding the cursor and moving back to a
+// remembered position are done with escape sequences; when it is not, they
+// write nothing at all, so redirected output holds only the program's own text.
+#include "machine/machine.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -18,18 +22,20 @@ void Emit(const char* sequence) {
 
 }  // namespace
 
-uint16_t HostTerminalCursorShape() { return g_shape; }
+uint16_t MachVideoGetCursorShape(void) { return g_shape; }
 
-void HostTerminalSetCursorShape(uint16_t shape) {
+void MachVideoSetCursorShape(uint16_t shape) {
     g_shape = shape;
     // Bit 5 of the start line is the BIOS encoding of an invisible cursor.
     Emit((shape & 0x2000) ? "\x1b[?25l" : "\x1b[?25h");
 }
 
-void HostTerminalCursorPos(uint8_t* column, uint8_t* row) {
+// The terminal's position cannot be read back without a reply on its input;
+// the host remembers the position instead (DECSC) and reports column and row 0.
+void MachBdaCursorPos(uint8_t* column, uint8_t* row) {
     Emit("\x1b" "7");
     *column = 0;
     *row = 0;
 }
 
-void HostTerminalSetCursorPos(uint8_t, uint8_t) { Emit("\x1b" "8"); }
+void MachVideoSetCursorPos(uint8_t, uint8_t) { Emit("\x1b" "8"); }

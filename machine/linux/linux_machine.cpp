@@ -7,7 +7,6 @@
 
 #include <ctime>
 
-#include "machine/host/host_terminal.h"
 #include "machine/linux/access_checks.h"
 #include "machine/linux/bar_access.h"
 #include "machine/linux/lowest_primitives.h"
@@ -54,11 +53,6 @@ uint16_t MachNearOffset(const void* p) { return uint16_t(reinterpret_cast<uintpt
 // The window's dword at g_PhysBase + g_PhysOffset (the 32-bit sum).
 uint32_t MachWindowReadD(void) { return BarReadD(uint32_t(g_PhysBase + g_PhysOffset)); }
 void MachWindowWriteD(uint32_t value) { BarWriteD(uint32_t(g_PhysBase + g_PhysOffset), value); }
-
-uint16_t MachVideoGetCursorShape(void) { return HostTerminalCursorShape(); }
-void MachVideoSetCursorShape(uint16_t shape) { HostTerminalSetCursorShape(shape); }
-void MachVideoSetCursorPos(uint8_t column, uint8_t row) { HostTerminalSetCursorPos(column, row); }
-void MachBdaCursorPos(uint8_t* column, uint8_t* row) { HostTerminalCursorPos(column, row); }
 
 void MachGetDate(MachDate* date) {
     std::tm now{};
