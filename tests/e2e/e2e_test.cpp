@@ -15,15 +15,11 @@
 #include "tests/e2e/case_checks.h"
 #include "tests/e2e/e2e_case.h"
 #include "tests/e2e/run_program.h"
+#include "tests/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path FromEnvironment(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
-}
 
 fs::path BuildDir() { return FromEnvironment("TVN_BUILD_DIR", TVN_E2E_BUILD_DIR); }
 fs::path CasesDir() { return FromEnvironment("TVN_SOURCE_DIR", TVN_E2E_SOURCE_DIR) / "tests/e2e/cases"; }

@@ -18,15 +18,11 @@
 #include "tests/e2e/run_program.h"
 #include "tests/e2e/sim_machine_file.h"
 #include "tests/e2e/uefi_boot.h"
+#include "tests/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path FromEnvironment(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
-}
 
 fs::path BuildDir() { return FromEnvironment("TVN_BUILD_DIR", TVN_E2E_BUILD_DIR); }
 

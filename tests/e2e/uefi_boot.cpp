@@ -14,15 +14,11 @@
 #include "tests/e2e/run_program.h"
 #include "tests/e2e/sim_machine_file.h"
 #include "tests/machine/uefi/qemu_ovmf.h"
+#include "tests/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The shell splits words at blanks and gives quotes, '^', '%', '#' and the
 // redirection characters meanings of their own, and a word beginning with

@@ -6,15 +6,11 @@
 
 #include "tests/e2e/run_program.h"
 #include "tools/bootpc/boot_table.h"
+#include "tests/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::map<std::string, std::string> ReportLines(const std::string& text) {
     std::map<std::string, std::string> report;

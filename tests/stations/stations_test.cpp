@@ -20,6 +20,7 @@
 
 #include "machine/exclusive_file.h"
 #include "tests/e2e/run_program.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -39,11 +40,6 @@ std::vector<std::string> MarketWords(Target target) {
 
 // Last address 12-34-56-00-00-00, limit 12-34-56-FF-FF-FF.
 const std::string ADDRESSES("\x12\x34\x56\x00\x00\x00\x00\x12\x34\x56\xFF\xFF\xFF\x00", 14);
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class Stations : public testing::Test {
 protected:

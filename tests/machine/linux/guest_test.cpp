@@ -14,15 +14,11 @@
 
 #include "tests/e2e/e2e_case.h"
 #include "tests/machine/linux/linux_guest.h"
+#include "tests/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path FromEnvironment(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
-}
 
 struct Expected {
     std::string label, out;

@@ -10,6 +10,7 @@
 #include "tools/benchdir/bench_dir.h"
 #include "tools/sample_image/sample_image.h"
 #include "tools/tvnpc/text_screen.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -20,11 +21,6 @@ std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(TextScreenTest, TeletypeWrapsLongLinesAndScrollsAtTheBottom) {
