@@ -11,12 +11,21 @@ function(tvn_add_test)
                        PROPERTIES ENVIRONMENT "TVN_BUILD_DIR=${CMAKE_BINARY_DIR};TVN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
+# The tests' own code (test files, fixtures, helpers) is compiled with -O1: its
+# time goes into the programs and libraries it drives, which keep the build
+# type's -O2, and with -O1 it takes a fifth less time to compile for the same
+# test times. A Debug build keeps -O0.
+set(TVN_TEST_OPTIMIZATION $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+
 # tvn_reuse_test_pch(target): TARGET's sources include the one precompiled
-# GoogleTest header of the tests (built with tvn_run_program, tests/CMakeLists.txt), not a
-# copy of their own: GoogleTest's header is most of what a test file costs to
-# compile, and building it costs as much as a test file.
+# GoogleTest header of the tests (built with tvn_run_program,
+# tests/CMakeLists.txt), not a copy of their own: GoogleTest's header is most of
+# what a test file costs to compile, and building it costs as much as a test
+# file. A precompiled header serves only compiles with its optimization level,
+# so TARGET gets the tests' one.
 function(tvn_reuse_test_pch target)
   target_precompile_headers(${target} REUSE_FROM tvn_run_program)
+  target_compile_options(${target} PRIVATE ${TVN_TEST_OPTIMIZATION})
 endfunction()
 
 # tvn_add_test_helper(NAME name SOURCES ... [LIBS ...]): code that several test
