@@ -90,9 +90,11 @@ QemuBoot BootQemuWithOvmf(const fs::path& stage, const fs::path& work, const Con
     copyIn.push_back("::/");
     if ((boot.error = Run(copyIn, work)) != "") return boot;
 
+    // A virtio disk: on the default IDE disk OVMF's driver waits for every
+    // command in timer-reading loops, most of a boot's time.
     std::vector<std::string> argv = {qemu, "-no-reboot", "-m", "256", "-net", "none", "-drive",
                                      "if=pflash,format=raw,readonly=on,file=" + ovmf, "-drive",
-                                     "format=raw,file=" + disk.string()};
+                                     "format=raw,if=virtio,file=" + disk.string()};
     const fs::path socketPath = work / "serial.sock";
     if (keys) {
         argv.insert(argv.end(), {"-display", "none", "-monitor", "none", "-chardev",
