@@ -37,7 +37,7 @@ Clock Clock::now() const {
     return c;
 }
 
-Machine::Machine() : ram(RAM_SIZE, 0), portOwners_(PORTS, PORT_NOT_LOOKED_UP) {}
+Machine::Machine() : portOwners_(PORTS, PORT_NOT_LOOKED_UP) {}
 Machine::~Machine() = default;
 
 void Machine::keepBiosTicks() {

@@ -13,6 +13,7 @@
 
 #include "sim/pci_bios.h"
 #include "sim/timekeeper.h"
+#include "sim/zeroed_memory.h"
 
 namespace sim {
 
@@ -143,7 +144,7 @@ public:
     uint64_t stateChanges() const { return stateChanges_; }
     void noteStateChange() { ++stateChanges_; }
 
-    std::vector<uint8_t> ram;  // RAM_SIZE bytes
+    ZeroedMemory ram{RAM_SIZE};
     A20Gate a20;
     PciBios pci;
     bool virtual8086 = false;  // the machine status word's PE bit reads 1
@@ -170,9 +171,10 @@ private:
         if (afterStateChange) afterStateChange();
     }
     // The first device that claims the port, the one added first; null for none.
+    // An index in the table is always a device's: adding one clears the table.
     PortDevice* portOwner(uint16_t port) {
         const uint16_t owner = portOwners_[port];
-        return owner < portDevices_.size() ? portDevices_[owner] : lookUpPort(port);
+        return owner < PORT_UNCLAIMED ? portDevices_[owner] : lookUpPort(port);
     }
     PortDevice* lookUpPort(uint16_t port);
     void keepBiosTicks();  // the tick count in RAM as the virtual clock has it
