@@ -103,9 +103,22 @@ public:
     Machine();
     ~Machine();
 
-    // The processor's side of the buses.
-    uint32_t portRead(uint16_t port, unsigned width);
-    void portWrite(uint16_t port, unsigned width, uint32_t value);
+    // The processor's side of the buses. The port accesses are a flash write's
+    // hot path, defined here so that a machine layer's primitive takes them in.
+    uint32_t portRead(uint16_t port, unsigned width) {
+        time.portAccess();
+        uint32_t value = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
+        if (PortDevice* d = portOwner(port)) value = d->readPort(port, width);
+        record.add({AccessKind::PortRead, port, uint8_t(width), value});
+        accessDone();
+        return value;
+    }
+    void portWrite(uint16_t port, unsigned width, uint32_t value) {
+        time.portAccess();
+        record.add({AccessKind::PortWrite, port, uint8_t(width), value});
+        if (PortDevice* d = portOwner(port)) d->writePort(port, width, value);
+        accessDone();
+    }
     uint32_t memoryRead(uint32_t address, unsigned width);
     void memoryWrite(uint32_t address, unsigned width, uint32_t value);
     uint16_t readMsw();
