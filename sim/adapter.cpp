@@ -27,7 +27,7 @@ void Adapter::fault(const char* format, ...) {
     machine_.protocolFault(what);
 }
 
-void Adapter::start(uint8_t opcode, bool read, unsigned length, std::optional<uint32_t> address) {
+void Adapter::start(uint8_t opcode, bool read, unsigned length, const std::optional<uint32_t>& address) {
     ++commands;
     if (const std::optional<std::string> shape = FlashPart::shapeFault(opcode, read, address, length))
         fault("%s", shape->c_str());

@@ -48,13 +48,13 @@ public:
     // commands any length up to 4), and identification takes address 0 only.
     // Empty when it may; else what the shape should be, for a protocol fault.
     // An opcode no part has fits no shape.
-    static std::optional<std::string> shapeFault(uint8_t opcode, bool read, std::optional<uint32_t> address,
+    static std::optional<std::string> shapeFault(uint8_t opcode, bool read, const std::optional<uint32_t>& address,
                                                  unsigned length);
 
     // One SPI transaction: opcode, an optional 24-bit address phase, bytes sent
     // after it, bytes received. An opcode the part does not have is ignored and
     // receives 0xFF. Returns false when nothing answers (no part on the bus).
-    bool transfer(uint8_t opcode, std::optional<uint32_t> address, const uint8_t* out, unsigned outLength,
+    bool transfer(uint8_t opcode, const std::optional<uint32_t>& address, const uint8_t* out, unsigned outLength,
                   uint8_t* in, unsigned inLength);
 
     // The status register as a status read returns it: busy while a program,
@@ -119,10 +119,14 @@ protected:
     Adapter(Machine& machine, const AdapterSpec& adapterSpec);
 
     // Records a break of the register protocol, naming the controller.
-    void fault(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void fault(const char* format, ...) __attribute__((format(printf, 2, 3), cold));
     // Starts a decoded command: one transaction on the flash part, unless the
     // go bit is stuck or nothing answers, in which case the command hangs.
-    void start(uint8_t opcode, bool read, unsigned length, std::optional<uint32_t> address);
+    // The address goes by reference down to the part, as in shapeFault and
+    // transfer: g++ passes an optional by value through a stack slot written
+    // in two pieces and read back whole, which stalls the processor's store
+    // forwarding on every command.
+    void start(uint8_t opcode, bool read, unsigned length, const std::optional<uint32_t>& address);
     // One control-register read: whether the go bit still reads 1.
     bool goBitOnRead();
     // Whether the command started last is still inside its completion reads.

@@ -2,6 +2,7 @@
 // commands, each part with its own sector-erase, chip-erase and
 // identification opcodes (sim/flash_parts.cpp).
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "sim/adapter.h"
@@ -47,6 +48,23 @@ bool IsIdentification(uint8_t opcode) {
     return false;
 }
 
+// What every opcode's command must look like, worked out once: every command
+// of a run is checked against it.
+struct OpcodeRule {
+    std::optional<CommandShape> shape;
+    bool identification;  // takes address 0 only
+};
+
+const std::array<OpcodeRule, 256>& OpcodeRules() {
+    static const std::array<OpcodeRule, 256> rules = [] {
+        std::array<OpcodeRule, 256> table{};
+        for (unsigned opcode = 0; opcode < table.size(); ++opcode)
+            table[opcode] = {ShapeOf(uint8_t(opcode)), IsIdentification(uint8_t(opcode))};
+        return table;
+    }();
+    return rules;
+}
+
 std::string Describe(bool read, bool address, unsigned minLength, unsigned maxLength) {
     std::string text = std::string(read ? "a read" : "no read") + (address ? ", an address" : ", no address");
     text += ", length " + std::to_string(minLength);
@@ -58,13 +76,14 @@ std::string Describe(bool read, bool address, unsigned minLength, unsigned maxLe
 
 // Every command passes here, so the check comes first and the text is only
 // made for a command that breaks its shape.
-std::optional<std::string> FlashPart::shapeFault(uint8_t opcode, bool read, std::optional<uint32_t> address,
+std::optional<std::string> FlashPart::shapeFault(uint8_t opcode, bool read, const std::optional<uint32_t>& address,
                                                   unsigned length) {
-    const std::optional<CommandShape> shape = ShapeOf(opcode);
+    const OpcodeRule& rule = OpcodeRules()[opcode];
+    const std::optional<CommandShape>& shape = rule.shape;
     const bool hasAddress = address.has_value();
     const bool fits = shape && read == shape->read && hasAddress == shape->address && length >= shape->minLength &&
                       length <= shape->maxLength;
-    if (fits && (!IsIdentification(opcode) || *address == 0)) return std::nullopt;
+    if (fits && (!rule.identification || *address == 0)) return std::nullopt;
     char head[48];
     std::snprintf(head, sizeof head, "opcode 0x%02X", opcode);
     if (fits) {
@@ -102,7 +121,7 @@ void FlashPart::endWriteCycle(uint8_t cycle) {
     }
 }
 
-bool FlashPart::transfer(uint8_t opcode, std::optional<uint32_t> address, const uint8_t* out, unsigned outLength,
+bool FlashPart::transfer(uint8_t opcode, const std::optional<uint32_t>& address, const uint8_t* out, unsigned outLength,
                          uint8_t* in, unsigned inLength) {
     if (faults.noPart) return false;
     std::fill(in, in + inLength, 0xFF);

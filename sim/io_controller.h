@@ -7,7 +7,9 @@
 
 namespace sim {
 
-class IoController : public Adapter, public PortDevice {
+// The bus base first: every access reaches the controller through it, with
+// no adjusting thunk in between.
+class IoController : public PortDevice, public Adapter {
 public:
     static constexpr uint16_t CONTROL = 0x10, COMMAND = 0x14, DATA = 0x18;
     static constexpr uint32_t CTRL_ARM = 0x20000000;  // written before every command

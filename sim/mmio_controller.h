@@ -7,7 +7,9 @@
 
 namespace sim {
 
-class MmioController : public Adapter, public MemoryDevice {
+// The bus base first: every access reaches the controller through it, with
+// no adjusting thunk in between.
+class MmioController : public MemoryDevice, public Adapter {
 public:
     static constexpr uint32_t CONTROL = 0xC800, ADDRESS = 0xC804, WRITE_DATA = 0xC808, READ_DATA = 0xC80C;
     static constexpr uint32_t CTRL_GO = 0x00000001;  // starts a command; reads 1 while it runs

@@ -151,7 +151,7 @@ TEST(E2eUefi, FlashImageAndConfigurationCasesOnSimulatedAdaptersInOneBoot) {
         for (const char* redirection : {"< NUL", "<a NUL", "< sim\\bom.txt"})
             cases.push_back({&c, nullptr, redirection});
     // A sector erase of 1.5 s succeeds. Under QEMU without KVM the poll's
-    // 500,000 status reads take longer than that (some 4 us each), so the
+    // 500,000 status reads last about that long (2.5-4 us each), so the
     // erase that shows the time floor at work is one of 5.5 s, beyond what
     // the reads last and within the 6 s floor that follows them: without the
     // floor the poll gives up as on a part that stays busy (the host's run

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -40,15 +41,36 @@ int OpenChecked(const fs::path& file, int flags, const std::string& what, struct
     return fd;
 }
 
+// Puts TEMP in FILE's place in one step, as rename does, where FILE exists
+// and the file system can swap two names; TEMP's name then holds the old file,
+// which goes. A plain rename over an existing file makes ext4 write the new
+// file's data out before it returns (its guard against a power cut), about
+// a millisecond each time; the bench saves bench.json several times a run,
+// and only a process that ends, not a host without power, is what it keeps
+// its state for. False, changing nothing, where the swap cannot be made or
+// FILE was a directory (which a rename must refuse).
+bool SwapInPlace(const fs::path& temp, const fs::path& file) {
+    const auto swap = [&] { return renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE) == 0; };
+    if (!swap()) return false;
+    // A name left by another failure here is emptied by the next save.
+    if (unlink(temp.c_str()) == 0 || errno != EISDIR) return true;
+    swap();
+    return false;
+}
+
 }  // namespace
 
 std::string ReadRegularFile(const fs::path& file, size_t limit, const std::string& what) {
     struct stat st {};
     const int fd = OpenChecked(file, O_RDONLY, what, st);
-    // One byte more than the limit tells a file that grew past it.
-    std::string bytes(limit + 1, '\0');
+    // One byte more than the limit tells a file that grew past it. The buffer
+    // starts at the size fstat gave, and one byte more to see the end, and grows
+    // while the file has more: the size is a hint, the reads are what counts.
+    const size_t capacity = limit + 1;
+    std::string bytes(std::min<uintmax_t>(uintmax_t(std::max<off_t>(st.st_size, 0)) + 1, capacity), '\0');
     size_t done = 0;
-    while (done < bytes.size()) {
+    while (done < capacity) {
+        if (done == bytes.size()) bytes.resize(std::min(capacity, 2 * bytes.size()));
         const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
@@ -91,7 +113,7 @@ bool ReplaceFile(const fs::path& file, std::string_view bytes, std::string& erro
         else done += size_t(n);
     }
     if (fd >= 0 && close(fd) != 0 && !failure) failure = errno;
-    if (!failure && rename(temp.c_str(), file.c_str()) != 0) failure = errno;
+    if (!failure && !SwapInPlace(temp, file) && rename(temp.c_str(), file.c_str()) != 0) failure = errno;
     if (!failure) return true;
     if (fd >= 0) unlink(temp.c_str());
     error = file.string() + ": cannot be written" + Reason(failure);

@@ -37,10 +37,14 @@ std::string Run(const std::vector<std::string>& argv, const fs::path& dir) {
     return argv[0] + " ended with status " + std::to_string(run.status) + ": " + run.err + run.out;
 }
 
+// The shell counts five seconds down before it runs startup.nsh; any key but
+// ESC ends the count, and the shell takes the key.
+const ConsoleKeys SKIP_THE_COUNTDOWN = {"seconds to skip ", " "};
+
 // Connects to QEMU's serial socket (QEMU waits for this before it starts),
-// records what the console shows and types the keys once their text has
-// appeared; returns when QEMU closes the console.
-std::string Converse(const fs::path& socketPath, const ConsoleKeys& keys) {
+// records what the console shows and types each step's keys once its text
+// has appeared after the step before; returns when QEMU closes the console.
+std::string Converse(const fs::path& socketPath, const std::vector<ConsoleKeys>& steps) {
     const int s = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -51,15 +55,20 @@ std::string Converse(const fs::path& socketPath, const ConsoleKeys& keys) {
         if (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::string seen;
-    bool typed = false;
+    size_t step = 0, from = 0;
     pollfd wait = {s, POLLIN, 0};
     while (connected && poll(&wait, 1, int(BOOT_TIMEOUT_SECONDS) * 1000) > 0) {
         char buffer[4096];
         const ssize_t n = read(s, buffer, sizeof buffer);
         if (n <= 0) break;
         seen.append(buffer, size_t(n));
-        if (!typed && seen.find(keys.after) != std::string::npos) {
-            typed = write(s, keys.keys.data(), keys.keys.size()) == ssize_t(keys.keys.size());
+        while (step < steps.size()) {
+            const size_t at = seen.find(steps[step].after, from);
+            if (at == std::string::npos) break;
+            const std::string& keys = steps[step].keys;
+            if (write(s, keys.data(), keys.size()) != ssize_t(keys.size())) break;
+            from = at + steps[step].after.size();
+            ++step;
         }
     }
     close(s);
@@ -90,20 +99,20 @@ QemuBoot BootQemuWithOvmf(const fs::path& stage, const fs::path& work, const Con
     copyIn.push_back("::/");
     if ((boot.error = Run(copyIn, work)) != "") return boot;
 
+    // A virtio disk: on the default IDE disk OVMF's driver waits for every
+    // command in timer-reading loops, most of a boot's time.
     std::vector<std::string> argv = {qemu, "-no-reboot", "-m", "256", "-net", "none", "-drive",
                                      "if=pflash,format=raw,readonly=on,file=" + ovmf, "-drive",
-                                     "format=raw,file=" + disk.string()};
+                                     "format=raw,if=virtio,file=" + disk.string()};
     const fs::path socketPath = work / "serial.sock";
-    if (keys) {
-        argv.insert(argv.end(), {"-display", "none", "-monitor", "none", "-chardev",
-                                 "socket,id=console,path=" + socketPath.string() + ",server=on,wait=on", "-serial",
-                                 "chardev:console"});
-    } else {
-        argv.push_back("-nographic");
-    }
+    argv.insert(argv.end(), {"-display", "none", "-monitor", "none", "-chardev",
+                             "socket,id=console,path=" + socketPath.string() + ",server=on,wait=on", "-serial",
+                             "chardev:console"});
+    std::vector<ConsoleKeys> steps = {SKIP_THE_COUNTDOWN};
+    if (keys) steps.push_back(*keys);
     ProgramRun run;
     std::thread machine([&] { run = RunProgram(argv, work, "", BOOT_TIMEOUT_SECONDS); });
-    const std::string conversation = keys ? Converse(socketPath, *keys) : "";
+    const std::string conversation = Converse(socketPath, steps);
     machine.join();
     std::ofstream(work / "serial.txt", std::ios::binary) << conversation << run.out << run.err;
     if (run.status != 0) {

@@ -1,5 +1,6 @@
 // One boot of QEMU with Debian's OVMF from a FAT disk made of a folder: the
-// UEFI Shell runs the folder's startup.nsh, which ends with "reset -s".
+// UEFI Shell runs the folder's startup.nsh, which ends with "reset -s", at
+// once (the boot types a key at the shell's count-down).
 #pragma once
 
 #include <filesystem>
