@@ -10,6 +10,7 @@ endforeach()
 add_library(tvn_system STATIC ${TVN_SYSTEM_SOURCES})
 target_include_directories(tvn_system PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(tvn_system PRIVATE ${TVN_SYSTEM_FLAGS})
+tvn_lto_objects(tvn_system)
 # The system code reaches the machine only through machine/machine.h and
 # machine/exclusive_file.h, and links no implementation of them: each program
 # links its machine layer (cmake/machine_layer.cmake).

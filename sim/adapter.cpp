@@ -29,8 +29,8 @@ void Adapter::fault(const char* format, ...) {
 
 void Adapter::start(uint8_t opcode, bool read, unsigned length, const std::optional<uint32_t>& address) {
     ++commands;
-    if (const std::optional<std::string> shape = FlashPart::shapeFault(opcode, read, address, length))
-        fault("%s", shape->c_str());
+    if (!FlashPart::fitsShape(opcode, read, address, length))
+        fault("%s", FlashPart::shapeFault(opcode, read, address, length)->c_str());
     if (machine_.registerTrace) started_ = StartedCommand{opcode, read, length, address};
     running_ = true;
     readsLeft_ = completionReads;

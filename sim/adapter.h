@@ -46,8 +46,10 @@ public:
     // Whether a command of this opcode may have this read flag, address phase
     // and length: every opcode of the parts has one shape (the data
     // commands any length up to 4), and identification takes address 0 only.
-    // Empty when it may; else what the shape should be, for a protocol fault.
-    // An opcode no part has fits no shape.
+    // An opcode no part has fits no shape. Every command is checked, so the
+    // check is apart from the text; shapeFault is empty when the command
+    // fits, else what the shape should be, for a protocol fault.
+    static bool fitsShape(uint8_t opcode, bool read, const std::optional<uint32_t>& address, unsigned length);
     static std::optional<std::string> shapeFault(uint8_t opcode, bool read, const std::optional<uint32_t>& address,
                                                  unsigned length);
 

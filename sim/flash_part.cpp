@@ -48,21 +48,26 @@ bool IsIdentification(uint8_t opcode) {
     return false;
 }
 
-// What every opcode's command must look like, worked out once: every command
-// of a run is checked against it.
+// What every opcode's command must look like, worked out once before main
+// (the parts' table is a constant): every command of a run is checked against it.
 struct OpcodeRule {
     std::optional<CommandShape> shape;
     bool identification;  // takes address 0 only
 };
 
-const std::array<OpcodeRule, 256>& OpcodeRules() {
-    static const std::array<OpcodeRule, 256> rules = [] {
-        std::array<OpcodeRule, 256> table{};
-        for (unsigned opcode = 0; opcode < table.size(); ++opcode)
-            table[opcode] = {ShapeOf(uint8_t(opcode)), IsIdentification(uint8_t(opcode))};
-        return table;
-    }();
+std::array<OpcodeRule, 256> MakeOpcodeRules() {
+    std::array<OpcodeRule, 256> rules{};
+    for (unsigned opcode = 0; opcode < rules.size(); ++opcode)
+        rules[opcode] = {ShapeOf(uint8_t(opcode)), IsIdentification(uint8_t(opcode))};
     return rules;
+}
+
+const std::array<OpcodeRule, 256> OPCODE_RULES = MakeOpcodeRules();
+
+bool FitsItsShape(const OpcodeRule& rule, bool read, bool hasAddress, unsigned length) {
+    const std::optional<CommandShape>& shape = rule.shape;
+    return shape && read == shape->read && hasAddress == shape->address && length >= shape->minLength &&
+           length <= shape->maxLength;
 }
 
 std::string Describe(bool read, bool address, unsigned minLength, unsigned maxLength) {
@@ -74,16 +79,18 @@ std::string Describe(bool read, bool address, unsigned minLength, unsigned maxLe
 
 }  // namespace
 
-// Every command passes here, so the check comes first and the text is only
-// made for a command that breaks its shape.
+bool FlashPart::fitsShape(uint8_t opcode, bool read, const std::optional<uint32_t>& address, unsigned length) {
+    const OpcodeRule& rule = OPCODE_RULES[opcode];
+    return FitsItsShape(rule, read, address.has_value(), length) && (!rule.identification || *address == 0);
+}
+
 std::optional<std::string> FlashPart::shapeFault(uint8_t opcode, bool read, const std::optional<uint32_t>& address,
                                                   unsigned length) {
-    const OpcodeRule& rule = OpcodeRules()[opcode];
+    if (fitsShape(opcode, read, address, length)) return std::nullopt;
+    const OpcodeRule& rule = OPCODE_RULES[opcode];
     const std::optional<CommandShape>& shape = rule.shape;
     const bool hasAddress = address.has_value();
-    const bool fits = shape && read == shape->read && hasAddress == shape->address && length >= shape->minLength &&
-                      length <= shape->maxLength;
-    if (fits && (!rule.identification || *address == 0)) return std::nullopt;
+    const bool fits = FitsItsShape(rule, read, hasAddress, length);
     char head[48];
     std::snprintf(head, sizeof head, "opcode 0x%02X", opcode);
     if (fits) {

@@ -37,7 +37,7 @@ Clock Clock::now() const {
     return c;
 }
 
-Machine::Machine() : ram(RAM_SIZE, 0), portOwners_(PORTS, PORT_NOT_LOOKED_UP) {}
+Machine::Machine() : portOwners_(PORTS, PORT_NOT_LOOKED_UP) {}
 Machine::~Machine() = default;
 
 void Machine::keepBiosTicks() {
@@ -72,22 +72,6 @@ PortDevice* Machine::lookUpPort(uint16_t port) {
         }
     }
     return owner == PORT_UNCLAIMED ? nullptr : portDevices_[owner];
-}
-
-uint32_t Machine::portRead(uint16_t port, unsigned width) {
-    time.portAccess();
-    uint32_t value = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
-    if (PortDevice* d = portOwner(port)) value = d->readPort(port, width);
-    record.add({AccessKind::PortRead, port, uint8_t(width), value});
-    accessDone();
-    return value;
-}
-
-void Machine::portWrite(uint16_t port, unsigned width, uint32_t value) {
-    time.portAccess();
-    record.add({AccessKind::PortWrite, port, uint8_t(width), value});
-    if (PortDevice* d = portOwner(port)) d->writePort(port, width, value);
-    accessDone();
 }
 
 uint32_t Machine::memoryRead(uint32_t address, unsigned width) {

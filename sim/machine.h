@@ -13,6 +13,7 @@
 
 #include "sim/pci_bios.h"
 #include "sim/timekeeper.h"
+#include "sim/zeroed_memory.h"
 
 namespace sim {
 
@@ -102,9 +103,22 @@ public:
     Machine();
     ~Machine();
 
-    // The processor's side of the buses.
-    uint32_t portRead(uint16_t port, unsigned width);
-    void portWrite(uint16_t port, unsigned width, uint32_t value);
+    // The processor's side of the buses. The port accesses are a flash write's
+    // hot path, defined here so that a machine layer's primitive takes them in.
+    uint32_t portRead(uint16_t port, unsigned width) {
+        time.portAccess();
+        uint32_t value = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
+        if (PortDevice* d = portOwner(port)) value = d->readPort(port, width);
+        record.add({AccessKind::PortRead, port, uint8_t(width), value});
+        accessDone();
+        return value;
+    }
+    void portWrite(uint16_t port, unsigned width, uint32_t value) {
+        time.portAccess();
+        record.add({AccessKind::PortWrite, port, uint8_t(width), value});
+        if (PortDevice* d = portOwner(port)) d->writePort(port, width, value);
+        accessDone();
+    }
     uint32_t memoryRead(uint32_t address, unsigned width);
     void memoryWrite(uint32_t address, unsigned width, uint32_t value);
     uint16_t readMsw();
@@ -143,7 +157,7 @@ public:
     uint64_t stateChanges() const { return stateChanges_; }
     void noteStateChange() { ++stateChanges_; }
 
-    std::vector<uint8_t> ram;  // RAM_SIZE bytes
+    ZeroedMemory ram{RAM_SIZE};
     A20Gate a20;
     PciBios pci;
     bool virtual8086 = false;  // the machine status word's PE bit reads 1
@@ -170,9 +184,10 @@ private:
         if (afterStateChange) afterStateChange();
     }
     // The first device that claims the port, the one added first; null for none.
+    // An index in the table is always a device's: adding one clears the table.
     PortDevice* portOwner(uint16_t port) {
         const uint16_t owner = portOwners_[port];
-        return owner < portDevices_.size() ? portDevices_[owner] : lookUpPort(port);
+        return owner < PORT_UNCLAIMED ? portDevices_[owner] : lookUpPort(port);
     }
     PortDevice* lookUpPort(uint16_t port);
     void keepBiosTicks();  // the tick count in RAM as the virtual clock has it

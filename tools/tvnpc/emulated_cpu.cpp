@@ -151,7 +151,7 @@ void EmulatedCpu::HighWrite(uc_engine*, uint64_t offset, unsigned size, uint64_t
 }
 
 bool EmulatedCpu::StoreToData(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t value, void* self) {
-    std::vector<uint8_t>& ram = static_cast<EmulatedCpu*>(self)->machine_.ram;
+    sim::ZeroedMemory& ram = static_cast<EmulatedCpu*>(self)->machine_.ram;
     // A store that runs past 1 MiB comes here for its first bytes; the engine
     // sends it again byte by byte, and the bytes above 1 MiB go to the machine.
     for (int i = 0; i < size && address + i < LOW_MEMORY; ++i) ram[address + i] = uint8_t(uint64_t(value) >> (8 * i));

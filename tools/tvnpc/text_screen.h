@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
-#include <vector>
 
 namespace tvnpc {
 
@@ -17,7 +17,7 @@ public:
     static constexpr uint16_t START_SHAPE = 0x0607;  // the colour adapter's underline cursor
 
     // RAM holds the first MiB of the machine.
-    explicit TextScreen(std::vector<uint8_t>& ram) : ram_(ram) {}
+    explicit TextScreen(std::span<uint8_t> ram) : ram_(ram) {}
 
     // Mode 3 as the BIOS leaves it after start-up: blank screen, cursor home, underline shape.
     void reset();
@@ -42,7 +42,7 @@ private:
     void put(uint8_t character);
     void lineFeed();
 
-    std::vector<uint8_t>& ram_;
+    std::span<uint8_t> ram_;
 };
 
 }  // namespace tvnpc
