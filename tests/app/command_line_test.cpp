@@ -2,6 +2,8 @@
 // machine was touched; the parse result and the number conversion in detail.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -248,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DispatchTest, ReadLastKeepsTheEarlierFileName) {
     sim::Adapter& adapter = sim::AddAdapter(machine, adapterSpec);
     adapter.flash.contents[0x100] = 0x5A;
-    const std::string path = testing::TempDir() + "front_read_last.bin";
+    // The process's own name: test programs of other build trees may run this test at the same time.
+    const std::string path = testing::TempDir() + "front_read_last." + std::to_string(getpid()) + ".bin";
     std::remove(path.c_str());
     const MainRun run = Run({"/w", path, "/r"});
     EXPECT_EQ(run.status, 0);
