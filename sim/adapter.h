@@ -50,7 +50,7 @@ public:
     // check is apart from the text; shapeFault is empty when the command
     // fits, else what the shape should be, for a protocol fault.
     static bool fitsShape(uint8_t opcode, bool read, const std::optional<uint32_t>& address, unsigned length);
-    static std::optional<std::string> shapeFault(uint8_t opcode, bool read, const std::optional<uint32_t>& address,
+    [[gnu::cold]] static std::optional<std::string> shapeFault(uint8_t opcode, bool read, const std::optional<uint32_t>& address,
                                                  unsigned length);
 
     // One SPI transaction: opcode, an optional 24-bit address phase, bytes sent
