@@ -1,5 +1,6 @@
 #include "tools/tvnpc/emulated_cpu.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tvnpc {
@@ -90,21 +91,46 @@ void EmulatedCpu::countInstructions() {
           "hooking instructions");
 }
 
+std::vector<uc_mem_region> EmulatedCpu::lowRegions() const {
+    uc_mem_region* regions = nullptr;
+    uint32_t count = 0;
+    check(uc_mem_regions(uc_, &regions, &count), "listing the mapped regions");
+    std::vector<uc_mem_region> low;
+    for (uint32_t i = 0; i < count; ++i)
+        if (regions[i].begin < LOW_MEMORY) low.push_back(regions[i]);
+    uc_free(regions);
+    return low;
+}
+
 void EmulatedCpu::allowExecution(uint32_t page) {
     check(uc_mem_protect(uc_, page, PAGE_SIZE, UC_PROT_ALL), "allowing execution");
+    const std::vector<uc_mem_region> regions = lowRegions();
+    // The page joins the executable regions next to it in one region: each
+    // region costs the engine time on every TLB refill and code lookup. Their
+    // translations go first: the engine keys them to the memory of a region,
+    // is not known to drop them when it unmaps the region, and a later region
+    // that reuses that memory could find them again, stale.
+    uint64_t begin = page, end = uint64_t(page) + PAGE_SIZE;
+    int executable = 0;
+    for (const uc_mem_region& r : regions) {
+        if (r.perms != UC_PROT_ALL || r.end + 1 < begin || r.begin > end) continue;
+        check(uc_ctl_remove_cache(uc_, r.begin, r.end + 1), "dropping translated code");
+        begin = std::min<uint64_t>(begin, r.begin);
+        end = std::max<uint64_t>(end, r.end + 1);
+        ++executable;
+    }
+    if (executable > 1) {
+        check(uc_mem_unmap(uc_, begin, end - begin), "joining executable pages");
+        check(uc_mem_map_ptr(uc_, begin, end - begin, UC_PROT_ALL, machine_.ram.data() + begin),
+              "joining executable pages");
+    }
     // The engine splits the read-only region around the page, and a piece it
     // maps anew can be read-only to the program only: after StoreToData the
     // engine stores again, through its slow path. Protecting each read-only
     // piece whole again (a whole region is not split) makes it drop them.
-    uc_mem_region* regions = nullptr;
-    uint32_t count = 0;
-    check(uc_mem_regions(uc_, &regions, &count), "listing the mapped regions");
-    uc_err err = UC_ERR_OK;
-    for (uint32_t i = 0; i < count && err == UC_ERR_OK; ++i)
-        if (regions[i].begin < LOW_MEMORY && regions[i].perms == UC_PROT_READ)
-            err = uc_mem_protect(uc_, regions[i].begin, regions[i].end - regions[i].begin + 1, UC_PROT_READ);
-    uc_free(regions);
-    check(err, "keeping data pages read-only");
+    for (const uc_mem_region& r : regions)
+        if (r.perms == UC_PROT_READ)
+            check(uc_mem_protect(uc_, r.begin, r.end - r.begin + 1, UC_PROT_READ), "keeping data pages read-only");
 }
 
 bool EmulatedCpu::run(uint16_t cs, uint16_t ip, std::string& error) {

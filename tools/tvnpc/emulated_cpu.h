@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <unicorn/unicorn.h>
 
@@ -64,6 +65,7 @@ private:
     static void Interrupt(uc_engine*, uint32_t vector, void* self);
     static void Instruction(uc_engine*, uint64_t address, uint32_t size, void* self);
     void check(uc_err err, const char* what) const;
+    std::vector<uc_mem_region> lowRegions() const;  // the regions of the first MiB
     void allowExecution(uint32_t page);
 
     sim::Machine& machine_;
