@@ -48,7 +48,12 @@ void Adapter::start(uint8_t opcode, bool read, unsigned length, const std::optio
         hung_ = true;  // nothing on the bus acknowledges the transaction
         return;
     }
-    if (read) rxData = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+    if (!read) return;
+    // Byte by byte up to the length: the part has just stored them one at a
+    // time, and one 4-byte load of them (what g++ makes of the four bytes
+    // or-ed together) waits until those stores leave the store buffer.
+    rxData = 0;
+    for (unsigned i = 0; i < length; ++i) rxData |= uint32_t(in[i]) << (8 * i);
 }
 
 void Adapter::traceLine(bool write, const char* space, uint32_t where, unsigned width, uint32_t value) {

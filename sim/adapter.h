@@ -50,7 +50,7 @@ public:
     // check is apart from the text; shapeFault is empty when the command
     // fits, else what the shape should be, for a protocol fault.
     static bool fitsShape(uint8_t opcode, bool read, const std::optional<uint32_t>& address, unsigned length);
-    static std::optional<std::string> shapeFault(uint8_t opcode, bool read, const std::optional<uint32_t>& address,
+    [[gnu::cold]] static std::optional<std::string> shapeFault(uint8_t opcode, bool read, const std::optional<uint32_t>& address,
                                                  unsigned length);
 
     // One SPI transaction: opcode, an optional 24-bit address phase, bytes sent
@@ -133,11 +133,11 @@ protected:
     bool goBitOnRead();
     // Whether the command started last is still inside its completion reads.
     bool running() const { return running_; }
-    // With the machine's register trace on, the line of one register access
-    // (SPACE "port" or "address"), with the command it started, if any.
-    void trace(bool write, const char* space, uint32_t where, unsigned width, uint32_t value) {
-        if (machine_.registerTrace) traceLine(write, space, where, width, value);
-    }
+    // Whether the machine's register trace is on; then, after each register
+    // access, its line (SPACE "port" or "address"), with the command it
+    // started, if any.
+    bool tracing() const { return bool(machine_.registerTrace); }
+    void traceLine(bool write, const char* space, uint32_t where, unsigned width, uint32_t value);
 
     uint32_t txData = 0;  // bytes to send, first in bits 7:0
     uint32_t rxData = 0;  // bytes received by the last receiving command
@@ -150,7 +150,6 @@ private:
         unsigned length;
         std::optional<uint32_t> address;
     };
-    void traceLine(bool write, const char* space, uint32_t where, unsigned width, uint32_t value);
 
     Machine& machine_;
     std::optional<StartedCommand> started_;

@@ -10,9 +10,23 @@ bool IoController::claimsPort(uint16_t port) const {
 }
 
 uint32_t IoController::readPort(uint16_t port, unsigned width) {
+    return tracing() ? tracedRead(port, width) : readRegister(port, width);
+}
+
+uint32_t IoController::tracedRead(uint16_t port, unsigned width) {
     const uint32_t value = readRegister(port, width);
-    trace(false, "port", port, width, value);
+    traceLine(false, "port", port, width, value);
     return value;
+}
+
+void IoController::writePort(uint16_t port, unsigned width, uint32_t value) {
+    if (tracing()) return tracedWrite(port, width, value);
+    writeRegister(port, width, value);
+}
+
+void IoController::tracedWrite(uint16_t port, unsigned width, uint32_t value) {
+    writeRegister(port, width, value);
+    traceLine(true, "port", port, width, value);
 }
 
 uint32_t IoController::readRegister(uint16_t port, unsigned width) {
@@ -25,7 +39,7 @@ uint32_t IoController::readRegister(uint16_t port, unsigned width) {
     return rxData;
 }
 
-void IoController::writePort(uint16_t port, unsigned width, uint32_t value) {
+void IoController::writeRegister(uint16_t port, unsigned width, uint32_t value) {
     ++registerAccesses;
     if (width != 4) fault("%u-byte write of port 0x%X", width, port);
     const uint16_t offset = uint16_t(port - base_);
@@ -37,7 +51,6 @@ void IoController::writePort(uint16_t port, unsigned width, uint32_t value) {
         if (running()) fault("data register written while a command runs");
         txData = value;
     }
-    trace(true, "port", port, width, value);
 }
 
 void IoController::writeControl(uint32_t value) {

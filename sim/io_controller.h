@@ -22,7 +22,12 @@ public:
     void writePort(uint16_t port, unsigned width, uint32_t value) override;
 
 private:
+    // An access that no trace follows ends in the register's own work: the
+    // traced ones, with the line after the access, stay out of that path.
+    [[gnu::noinline]] uint32_t tracedRead(uint16_t port, unsigned width);
+    [[gnu::noinline]] void tracedWrite(uint16_t port, unsigned width, uint32_t value);
     uint32_t readRegister(uint16_t port, unsigned width);
+    void writeRegister(uint16_t port, unsigned width, uint32_t value);
     void writeControl(uint32_t value);
     void writeCommand(uint32_t value);
     void go();

@@ -74,6 +74,22 @@ PortDevice* Machine::lookUpPort(uint16_t port) {
     return owner == PORT_UNCLAIMED ? nullptr : portDevices_[owner];
 }
 
+uint32_t Machine::portReadWholeWay(uint16_t port, unsigned width) {
+    time.portAccess();
+    uint32_t value = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
+    if (PortDevice* d = lookUpPort(port)) value = d->readPort(port, width);
+    record.add({AccessKind::PortRead, port, uint8_t(width), value});
+    accessDone();
+    return value;
+}
+
+void Machine::portWriteWholeWay(uint16_t port, unsigned width, uint32_t value) {
+    time.portAccess();
+    record.add({AccessKind::PortWrite, port, uint8_t(width), value});
+    if (PortDevice* d = lookUpPort(port)) d->writePort(port, width, value);
+    accessDone();
+}
+
 uint32_t Machine::memoryRead(uint32_t address, unsigned width) {
     time.memoryAccess();
     address = applyA20(address);

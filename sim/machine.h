@@ -105,18 +105,22 @@ public:
 
     // The processor's side of the buses. The port accesses are a flash write's
     // hot path, defined here so that a machine layer's primitive takes them in.
+    // An access to a port whose device is known, with no access record, calls
+    // nothing before the device, so its frame has nothing to keep across the
+    // call but the machine; every other access takes the whole way.
     uint32_t portRead(uint16_t port, unsigned width) {
+        const uint16_t owner = portOwners_[port];
+        if (record.enabled || owner >= PORT_UNCLAIMED) return portReadWholeWay(port, width);
         time.portAccess();
-        uint32_t value = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
-        if (PortDevice* d = portOwner(port)) value = d->readPort(port, width);
-        record.add({AccessKind::PortRead, port, uint8_t(width), value});
+        const uint32_t value = portDevices_[owner]->readPort(port, width);
         accessDone();
         return value;
     }
     void portWrite(uint16_t port, unsigned width, uint32_t value) {
+        const uint16_t owner = portOwners_[port];
+        if (record.enabled || owner >= PORT_UNCLAIMED) return portWriteWholeWay(port, width, value);
         time.portAccess();
-        record.add({AccessKind::PortWrite, port, uint8_t(width), value});
-        if (PortDevice* d = portOwner(port)) d->writePort(port, width, value);
+        portDevices_[owner]->writePort(port, width, value);
         accessDone();
     }
     uint32_t memoryRead(uint32_t address, unsigned width);
@@ -183,12 +187,10 @@ private:
         reportedChanges_ = stateChanges_;
         if (afterStateChange) afterStateChange();
     }
-    // The first device that claims the port, the one added first; null for none.
-    // An index in the table is always a device's: adding one clears the table.
-    PortDevice* portOwner(uint16_t port) {
-        const uint16_t owner = portOwners_[port];
-        return owner < PORT_UNCLAIMED ? portDevices_[owner] : lookUpPort(port);
-    }
+    [[gnu::noinline]] uint32_t portReadWholeWay(uint16_t port, unsigned width);
+    [[gnu::noinline]] void portWriteWholeWay(uint16_t port, unsigned width, uint32_t value);
+    // The first device that claims the port, the one added first; null for
+    // none. An index in portOwners_ is always a device's: adding one clears it.
     PortDevice* lookUpPort(uint16_t port);
     void keepBiosTicks();  // the tick count in RAM as the virtual clock has it
 

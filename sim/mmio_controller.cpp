@@ -10,9 +10,23 @@ bool MmioController::claimsAddress(uint32_t address) const {
 }
 
 uint32_t MmioController::readMemory(uint32_t address, unsigned width) {
+    return tracing() ? tracedRead(address, width) : readRegister(address, width);
+}
+
+uint32_t MmioController::tracedRead(uint32_t address, unsigned width) {
     const uint32_t value = readRegister(address, width);
-    trace(false, "address", address, width, value);
+    traceLine(false, "address", address, width, value);
     return value;
+}
+
+void MmioController::writeMemory(uint32_t address, unsigned width, uint32_t value) {
+    if (tracing()) return tracedWrite(address, width, value);
+    writeRegister(address, width, value);
+}
+
+void MmioController::tracedWrite(uint32_t address, unsigned width, uint32_t value) {
+    writeRegister(address, width, value);
+    traceLine(true, "address", address, width, value);
 }
 
 uint32_t MmioController::readRegister(uint32_t address, unsigned width) {
@@ -29,7 +43,7 @@ uint32_t MmioController::readRegister(uint32_t address, unsigned width) {
     }
 }
 
-void MmioController::writeMemory(uint32_t address, unsigned width, uint32_t value) {
+void MmioController::writeRegister(uint32_t address, unsigned width, uint32_t value) {
     ++registerAccesses;
     const uint32_t offset = address - base_;
     if (width != 4 || offset % 4) fault("%u-byte write at 0x%X", width, address);
@@ -46,7 +60,6 @@ void MmioController::writeMemory(uint32_t address, unsigned width, uint32_t valu
             break;
         default: fault("read-data register written"); break;
     }
-    trace(true, "address", address, width, value);
 }
 
 // Command word: opcode 15:8, length 7:4, bit 3 reserved, read 2, address

@@ -21,7 +21,11 @@ public:
     void writeMemory(uint32_t address, unsigned width, uint32_t value) override;
 
 private:
+    // As in the I/O kind: the traced accesses stay out of the untraced path.
+    [[gnu::noinline]] uint32_t tracedRead(uint32_t address, unsigned width);
+    [[gnu::noinline]] void tracedWrite(uint32_t address, unsigned width, uint32_t value);
     uint32_t readRegister(uint32_t address, unsigned width);
+    void writeRegister(uint32_t address, unsigned width, uint32_t value);
     void writeControl(uint32_t value);
 
     uint32_t base_;

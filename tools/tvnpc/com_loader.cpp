@@ -79,9 +79,6 @@ bool LoadCom(EmulatedCpu& cpu, uint16_t segment, const std::vector<uint8_t>& ima
     const std::vector<uint8_t> psp = ProgramSegmentPrefix(environment, tail);
     cpu.write(Linear(segment, 0), psp.data(), psp.size());
     cpu.write(Linear(segment, COM_ENTRY), image.data(), image.size());
-    // Its code runs from there. Made executable in one piece now, the pages
-    // cost less than when each becomes executable at its first fetch.
-    cpu.allowExecution(Linear(segment, 0), COM_ENTRY + image.size());
     const uint16_t returnAddress = 0;
     cpu.write(Linear(segment, STACK_TOP), &returnAddress, sizeof returnAddress);
     for (int reg : {UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS}) cpu.setReg(reg, segment);

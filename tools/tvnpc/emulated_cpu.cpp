@@ -24,9 +24,11 @@ EmulatedCpu::EmulatedCpu(sim::Machine& machine, InterruptHandler onInterrupt)
     // looks for translated code to invalidate, with several allocations per
     // store, whether the page holds code or not. So the first MiB starts out
     // as data the engine may only read: a store reaches RAM through
-    // StoreToData, cheaply. A page the processor executes from becomes plain
-    // RAM (allowExecution) before any of its code is translated, and its
-    // stores take the engine's own path, which sees a program change its code.
+    // StoreToData, cheaply. A page becomes plain RAM (allowExecution) when the
+    // processor first fetches from it, before any of its code is translated,
+    // and its stores take the engine's own path, which sees a program change
+    // its code. Pages that only hold data, the program's own among them, keep
+    // the cheap path.
     check(uc_mem_map_ptr(uc_, 0, LOW_MEMORY, UC_PROT_READ, machine_.ram.data()), "mapping the first MiB");
     check(uc_mmio_map(uc_, LOW_MEMORY, HIGH_MEMORY_SIZE, HighRead, this, HighWrite, this),
           "mapping the memory above 1 MiB");
@@ -89,11 +91,46 @@ void EmulatedCpu::countInstructions() {
           "hooking instructions");
 }
 
-void EmulatedCpu::allowExecution(uint32_t linear, size_t size) {
-    const uint32_t first = linear & ~(PAGE_SIZE - 1);
-    const uint64_t end = std::min<uint64_t>((uint64_t(linear) + size + PAGE_SIZE - 1) & ~uint64_t(PAGE_SIZE - 1),
-                                            LOW_MEMORY);
-    if (first < end) check(uc_mem_protect(uc_, first, end - first, UC_PROT_ALL), "allowing execution");
+std::vector<uc_mem_region> EmulatedCpu::lowRegions() const {
+    uc_mem_region* regions = nullptr;
+    uint32_t count = 0;
+    check(uc_mem_regions(uc_, &regions, &count), "listing the mapped regions");
+    std::vector<uc_mem_region> low;
+    for (uint32_t i = 0; i < count; ++i)
+        if (regions[i].begin < LOW_MEMORY) low.push_back(regions[i]);
+    uc_free(regions);
+    return low;
+}
+
+void EmulatedCpu::allowExecution(uint32_t page) {
+    check(uc_mem_protect(uc_, page, PAGE_SIZE, UC_PROT_ALL), "allowing execution");
+    const std::vector<uc_mem_region> regions = lowRegions();
+    // The page joins the executable regions next to it in one region: each
+    // region costs the engine time on every TLB refill and code lookup. Their
+    // translations go first: the engine keys them to the memory of a region,
+    // is not known to drop them when it unmaps the region, and a later region
+    // that reuses that memory could find them again, stale.
+    uint64_t begin = page, end = uint64_t(page) + PAGE_SIZE;
+    int executable = 0;
+    for (const uc_mem_region& r : regions) {
+        if (r.perms != UC_PROT_ALL || r.end + 1 < begin || r.begin > end) continue;
+        check(uc_ctl_remove_cache(uc_, r.begin, r.end + 1), "dropping translated code");
+        begin = std::min<uint64_t>(begin, r.begin);
+        end = std::max<uint64_t>(end, r.end + 1);
+        ++executable;
+    }
+    if (executable > 1) {
+        check(uc_mem_unmap(uc_, begin, end - begin), "joining executable pages");
+        check(uc_mem_map_ptr(uc_, begin, end - begin, UC_PROT_ALL, machine_.ram.data() + begin),
+              "joining executable pages");
+    }
+    // The engine splits the read-only region around the page, and a piece it
+    // maps anew can be read-only to the program only: after StoreToData the
+    // engine stores again, through its slow path. Protecting each read-only
+    // piece whole again (a whole region is not split) makes it drop them.
+    for (const uc_mem_region& r : regions)
+        if (r.perms == UC_PROT_READ)
+            check(uc_mem_protect(uc_, r.begin, r.end - r.begin + 1, UC_PROT_READ), "keeping data pages read-only");
 }
 
 bool EmulatedCpu::run(uint16_t cs, uint16_t ip, std::string& error) {
@@ -115,7 +152,7 @@ bool EmulatedCpu::run(uint16_t cs, uint16_t ip, std::string& error) {
             error = uc_strerror(err);
             return false;
         }
-        allowExecution(page, PAGE_SIZE);
+        allowExecution(page);
         madeExecutable = page;
         start = uint64_t(reg(UC_X86_REG_CS)) * 16 + reg(UC_X86_REG_EIP);
     }

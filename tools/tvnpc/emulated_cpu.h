@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <unicorn/unicorn.h>
 
@@ -39,11 +40,6 @@ public:
     void read(uint32_t linear, void* data, size_t size) const;
     void write(uint32_t linear, const void* data, size_t size);
 
-    // Lets the processor execute from the pages of the first MiB that hold
-    // these bytes from the start (see the constructor). Any other page becomes
-    // executable when the processor first fetches from it.
-    void allowExecution(uint32_t linear, size_t size);
-
     // Puts the real-mode program under a virtual-8086 monitor, as a memory
     // manager would: PE set, EFLAGS.VM and IOPL 3, the segments as they were.
     // The monitor itself is not emulated; the program's INTs still reach the
@@ -69,6 +65,8 @@ private:
     static void Interrupt(uc_engine*, uint32_t vector, void* self);
     static void Instruction(uc_engine*, uint64_t address, uint32_t size, void* self);
     void check(uc_err err, const char* what) const;
+    std::vector<uc_mem_region> lowRegions() const;  // the regions of the first MiB
+    void allowExecution(uint32_t page);
 
     sim::Machine& machine_;
     InterruptHandler onInterrupt_;
