@@ -31,7 +31,7 @@ function(tvn_lto_program)
   if(TVN_HOST_LTO)
     foreach(target ${ARGN})
       set_target_properties(${target} PROPERTIES TVN_LTO_PROGRAM ON)
-      target_compile_options(${target} PRIVATE -flto=auto -ffat-lto-objects -O3)
+      tvn_lto_objects(${target})
       # GCC 12 warns falsely at -O3 about the 4-byte SPI buffers once the
       # controllers' checks of the command length are out of its sight.
       target_link_options(${target} PRIVATE -flto=auto -Wno-stringop-overflow -Wno-stringop-overread)
